@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ana/anamsg.h"
 #include "ana/atcmaster.h"
 #include "ana/atxwrite.h"
+#include "ana/docfilter.h"
 #include "ana/docmanager.h"
 #include "ana/names.h"
 #include "ana/outcmd.h"
@@ -444,6 +446,10 @@ void mdf_parse_base::store_rows(const gStrList& rows) {
 // ---- Document part ----
 
 void mdf_parse_base::run_stages() {
+    // However the stages end, an index of the units made before is of another database.
+    struct Changed {
+        ~Changed() { gUnitIndex::database_changed(); }
+    } changed;
     collect_input_files();
     preprocess_files(gSrcFiles);
     analyze_text_units(gInputFiles);
@@ -669,6 +675,8 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     setting_value(Qapp::options / "inputcurdir", input_dir);
     Qapp::make_absolute_qlp(input_dir);
     context->filter.set_base(gPathstring(input_dir));
+    // The commands change no unit: one index serves every selection of the run.
+    context->filter.unit_index = std::make_shared<gUnitIndex>();
     if (commands)
         commands->execute(context);
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/textunit.h"
@@ -241,6 +245,128 @@ TEST_F(Filter, LocationSortUsesFileNumbersAndCodeLocations) {
     EXPECT_EQ(selected(), "late early moved");
     filter.sort_mode = gDocFilter::sort_code_location;
     EXPECT_EQ(selected(), "moved late early");
+}
+
+// A run's index of the units by attribute selects what a visit of every unit selects, for
+// every kind of filter, and gives up what it made once the database changes.
+TEST_F(Filter, TheIndexSelectsAsAVisitOfEveryUnitBeforeAndAfterAChange) {
+    auto with = [](cRef<gDocUnit> u, const char* group) {
+        if (group)
+            u->setattr("GROUP", group);
+        return u;
+    };
+    auto element = [](cRef<gDocUnit> u) {
+        u->code_element = cRef<gCodeElem>(new gCodeElem(
+            gStrList(u->qname()), u->location.file(), u->location.line(), 2, "", false, "", 0,
+            false));
+        return u;
+    };
+    text(with(unit("one", "/s/sub/a.cpp", 1, "function"), "g1"));
+    cRef<gDocUnit> two = with(unit("two", "/s/b.cpp", 2, "function"), "g2");
+    text(two);
+    cRef<gDocUnit> member = with(unit("CFoo::m", "/s/sub/a.cpp", 5, "method"), "g1");
+    text(member);
+    text(with(unit("CFoo", "/s/a.cpp", 3, "class"), nullptr));
+    cRef<gDocUnit> gone = with(unit("ns::CFoo::n", "/s/b.cpp", 7, "method"), "g1");
+    text(gone);
+    text(with(unit("free", "/s/b.cpp", 8, "var"), ""));
+    g_unnamed_text_units.add(gLoc(gPathstring("/s/b.cpp"), 9),
+                             with(unit("", "/s/b.cpp", 9, "text"), "g2"));
+    code(with(element(unit("f", "/s/c.cpp", 4, "function")), "g1"));
+    code(with(unit("lost", "/s/c.cpp", 6, "function"), "g2"));  // its element was never found
+    code(with(element(unit("CFoo::m", "/s/c.cpp", 9, "method")), "g1"));
+    Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
+
+    using Attrs = std::vector<std::tuple<const char*, std::set<gString>, bool>>;
+    struct Case {
+        Attrs attrs;
+        const char* cls;
+        bool exact;
+        const char* path;
+        const char* file;
+        int sort;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {{{"GROUP", {"g1"}, true}}, "", false, "", "", 2,
+         "ns::CFoo::n@7 f@4 CFoo::m@9 one@1 CFoo::m@5", "late@20 two@2 f@4 CFoo::m@9 one@1"},
+        {{{"GROUP", {"g1"}, false}}, "", false, "", "", 2,
+         "CFoo@3 two@2 free@8 @9 lost@6", "CFoo@3 free@8 @9 lost@6 CFoo::m@5"},
+        {{{"GROUP", {"g1", "g2"}, true}}, "", false, "", "", 2,
+         "two@2 ns::CFoo::n@7 @9 f@4 lost@6 CFoo::m@9 one@1 CFoo::m@5",
+         "late@20 two@2 @9 f@4 lost@6 CFoo::m@9 one@1"},
+        {{{"GROUP", {"g9"}, true}}, "", false, "", "", 2, "", ""},
+        {{{"GROUP", {}, true}}, "", false, "", "", 2, "", ""},
+        {{{"GROUP", {"undefined"}, true}}, "", false, "", "", 2, "CFoo@3", "CFoo@3 CFoo::m@5"},
+        {{{"GROUP", {""}, true}}, "", false, "", "", 2, "free@8", "free@8"},
+        {{{"UNITTYPE", {"function", "method"}, true}}, "", false, "", "", 2,
+         "two@2 ns::CFoo::n@7 f@4 lost@6 CFoo::m@9 one@1 CFoo::m@5",
+         "late@20 two@2 f@4 lost@6 CFoo::m@9 one@1 CFoo::m@5"},
+        // Two attributes that ask for values, and one that asks for all but some.
+        {{{"GROUP", {"g1"}, true}, {"UNITTYPE", {"method"}, true}}, "", false, "", "", 2,
+         "ns::CFoo::n@7 CFoo::m@9 CFoo::m@5", "CFoo::m@9"},
+        {{{"GROUP", {"g1", "g2"}, true}, {"UNITTYPE", {"method", "text"}, false}}, "", false,
+         "", "", 2, "two@2 f@4 lost@6 one@1", "late@20 two@2 f@4 lost@6 one@1"},
+        {{{"GROUP", {"g1"}, true}}, "CFoo", false, "", "", 2,
+         "ns::CFoo::n@7 CFoo::m@9 CFoo::m@5", "CFoo::m@9"},
+        {{{"GROUP", {"g1"}, true}}, "CFoo", true, "", "", 2, "CFoo::m@9 CFoo::m@5", "CFoo::m@9"},
+        {{{"GROUP", {"g1", "g2"}, true}}, "", false, "/s/sub", "", 2, "one@1 CFoo::m@5",
+         "one@1"},
+        {{{"GROUP", {"g1", "g2"}, true}}, "", false, "", "b.*", 2, "two@2 ns::CFoo::n@7 @9",
+         "two@2 @9"},
+        {{{"GROUP", {"g1", "g2"}, true}}, "", false, "", "", gDocFilter::sort_qname,
+         "@9 CFoo::m@5 CFoo::m@9 f@4 lost@6 ns::CFoo::n@7 one@1 two@2",
+         "@9 CFoo::m@9 f@4 late@20 lost@6 one@1 two@2"},
+        // Unsorted: the order of the tables, whatever value each unit has.
+        {{{"GROUP", {"g2", "g1"}, true}}, "", false, "", "", 9,
+         "one@1 CFoo::m@5 two@2 ns::CFoo::n@7 @9 f@4 lost@6 CFoo::m@9",
+         "one@1 two@2 late@20 @9 f@4 lost@6 CFoo::m@9"},
+    };
+    auto names = [](const std::vector<cRef<gDocUnit>>& units) {
+        std::string s;
+        for (const cRef<gDocUnit>& u : units)
+            s += (s.empty() ? "" : " ") + std::string(u->qname()) + "@" +
+                 std::to_string(u->location.line());
+        return s;
+    };
+    // Kept through the change, as a run's filter keeps it from one selection to the next.
+    const auto index = std::make_shared<gUnitIndex>();
+    auto check = [&](bool after) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cls) + " " + c.path + " " + c.file + " " +
+                         std::to_string(c.attrs.size()) + " " + std::to_string(after));
+            filter.reset();
+            for (const auto& [name, values, include] : c.attrs)
+                filter.attr_filter[name] = gAttrFilter{values, include};
+            filter.class_text = c.cls;
+            filter.class_exact = c.exact;
+            filter.class_units.reset();
+            if (*c.path)
+                filter.paths = {gPathstring(c.path)};
+            if (*c.file)
+                filter.files = {gPathstring(c.file)};
+            filter.sort_mode = c.sort;
+            filter.unit_index.reset();
+            const std::string whole = names(filter.select_units());
+            EXPECT_EQ(whole, after ? c.after : c.before);
+            // The first selection that asks for an attribute visits every unit, the next ones
+            // read its table.
+            filter.unit_index = index;
+            EXPECT_EQ(names(filter.select_units()), whole);
+            EXPECT_EQ(names(filter.select_units()), whole);
+            // A class block's groups come first when they serve the class filter.
+            filter.class_units = gDocFilter::group_by_class();
+            EXPECT_EQ(names(filter.select_units()), whole);
+        }
+    };
+    check(false);
+    // What the analysis's stages do to the units and their tables.
+    text(with(unit("late", "/s/a.cpp", 20, "function"), "g1"));
+    two->setattr("GROUP", "g1");
+    gone->superseded = true;
+    member->setattr("GROUP", "undefined");
+    gUnitIndex::database_changed();
+    check(true);
 }
 
 }  // namespace

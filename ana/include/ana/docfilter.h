@@ -2,6 +2,7 @@
 // and in which order.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,6 +22,32 @@ public:
 // The units of the database grouped by the full name of their class (class_qname), each group
 // in the order of a full selection.
 using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
+
+// The units of the database by the value of an attribute. An attribute's table is made in
+// one pass when a second selection asks for its values: the first visits every unit anyway.
+// Holds for one state of the database only: database_changed drops what it made before.
+class gUnitIndex {
+public:
+    // Sets out to the units that the filters' attribute of the fewest units allows, in the
+    // order of a full selection; false when no table serves the filters yet.
+    bool candidates(const std::map<gString, gAttrFilter>& filters,
+                    std::vector<cRef<gDocUnit>>& out);
+    // Called by whatever changes the tables or their units' attributes while indexes live.
+    static void database_changed() { ++generation_; }
+
+private:
+    using Positions = std::vector<std::uint32_t>;
+    using Table = std::map<gString, Positions>;
+    const Table& table(const gString& name);
+
+    static inline unsigned long generation_ = 0;
+    unsigned long built_for_ = 0;
+    bool listed_ = false;
+    // Every unit once per visit of a full selection, in its order; the tables hold positions.
+    std::vector<cRef<gDocUnit>> units_;
+    std::map<gString, Table> tables_;
+    std::map<gString, int> asked_;
+};
 
 class gDocFilter {
 public:
@@ -61,6 +88,10 @@ public:
     // whole database. Valid only while the database does not change: a class block sets it
     // for its own run.
     std::shared_ptr<const gClassUnits> class_units;
+    // When set, a selection whose attribute filter asks for some values of an attribute takes
+    // the units of those values from it instead of visiting the whole database. The script's
+    // output run sets it for its own run.
+    std::shared_ptr<gUnitIndex> unit_index;
     bool miss_output = false;
     int sort_mode = sort_location;
 };

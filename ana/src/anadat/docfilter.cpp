@@ -45,6 +45,61 @@ void each_unit(F&& visit) {
 
 }  // namespace
 
+const gUnitIndex::Table& gUnitIndex::table(const gString& name) {
+    if (!listed_) {
+        each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit); });
+        listed_ = true;
+    }
+    auto [at, added] = tables_.try_emplace(name);
+    if (added)
+        for (std::uint32_t i = 0; i < units_.size(); ++i)
+            at->second[units_[i]->getattr(name)].push_back(i);
+    return at->second;
+}
+
+bool gUnitIndex::candidates(const std::map<gString, gAttrFilter>& filters,
+                            std::vector<cRef<gDocUnit>>& out) {
+    if (built_for_ != generation_) {
+        units_.clear();
+        tables_.clear();
+        asked_.clear();
+        listed_ = false;
+        built_for_ = generation_;
+    }
+    const Table* best = nullptr;
+    const std::set<gString>* best_values = nullptr;
+    std::size_t fewest = 0;
+    for (const auto& [name, f] : filters) {
+        if (!f.include || (++asked_[name] < 2 && tables_.count(name) == 0))
+            continue;
+        const Table& by_value = table(name);
+        std::size_t n = 0;
+        for (const gString& value : f.values)
+            if (auto found = by_value.find(value); found != by_value.end())
+                n += found->second.size();
+        if (!best || n < fewest) {
+            best = &by_value;
+            best_values = &f.values;
+            fewest = n;
+        }
+    }
+    if (!best)
+        return false;
+    Positions at;
+    at.reserve(fewest);
+    for (const gString& value : *best_values)
+        if (auto found = best->find(value); found != best->end())
+            at.insert(at.end(), found->second.begin(), found->second.end());
+    // Several values: back into the order of a full selection.
+    if (best_values->size() > 1)
+        std::sort(at.begin(), at.end());
+    out.clear();
+    out.reserve(at.size());
+    for (std::uint32_t i : at)
+        out.push_back(units_[i]);
+    return true;
+}
+
 bool gDocFilter::set_base(const gPathstring& folder) {
     if (!gFileSystem::dir_exists(folder))
         return false;
@@ -171,6 +226,11 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClas
         take_class(class_text);
         if (!class_own_name.empty() && class_own_name != class_text)
             take_class(class_own_name);
+    } else if (std::vector<cRef<gDocUnit>> some;
+               !groups && unit_index && unit_index->candidates(attr_filter, some)) {
+        for (const cRef<gDocUnit>& unit : some)
+            if (matches(unit))
+                take(unit);
     } else {
         // The grouping asked for goes in the same pass.
         std::shared_ptr<gClassUnits> by_class;
