@@ -36,16 +36,19 @@ bool compilers_own(const AsanGlobal& g) {
 
 // Hands each run of our own globals to the runtime, skipping the UBSan records between.
 void each_own_run(AsanGlobal* globals, std::size_t n, Registration real) {
-  std::size_t i = 0;
-  while (i < n) {
-    while (i < n && compilers_own(globals[i]))
-      ++i;
-    const std::size_t first = i;
-    while (i < n && !compilers_own(globals[i]))
-      ++i;
-    if (i > first)
-      real(globals + first, i - first);
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // The names lie scattered over the program's strings: ask for them ahead.
+    if (i + 16 < n)
+      __builtin_prefetch(globals[i + 16].name);
+    if (compilers_own(globals[i])) {
+      if (i > first)
+        real(globals + first, i - first);
+      first = i + 1;
+    }
   }
+  if (n > first)
+    real(globals + first, n - first);
 }
 
 }  // namespace
