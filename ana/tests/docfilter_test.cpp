@@ -370,3 +370,31 @@ TEST_F(Filter, TheIndexSelectsAsAVisitOfEveryUnitBeforeAndAfterAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first selection that asks for an attribute visits every unit; it leaves the attribute's
+// table to the next one, which reads no unit but those of its values. A change that the index
+// is not told of shows which of the two made the table.
+TEST_F(Filter, FullSelectionMakesTheTableOfItsAttribute) {
+    text(unit("a", "/s/a.cpp", 1, "function"));
+    cRef<gDocUnit> b = unit("b", "/s/a.cpp", 2, "var");
+    text(b);
+    code(unit("c", "/s/b.cpp", 3, "function"));
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped);
+        b->setattr("UNITTYPE", "var");
+        gUnitIndex::database_changed();
+        filter.reset();
+        filter.unit_index = std::make_shared<gUnitIndex>();
+        filter.attr_filter["UNITTYPE"] = gAttrFilter{{"function"}, true};
+        std::shared_ptr<const gClassUnits> groups;
+        EXPECT_EQ(filter.select_units(grouped ? &groups : nullptr).size(), 2u);
+        b->setattr("UNITTYPE", "function");
+        EXPECT_EQ(selected(), "a c");
+        gUnitIndex::database_changed();
+        EXPECT_EQ(selected(), "a b c");
+    }
+}
+
+}  // namespace
