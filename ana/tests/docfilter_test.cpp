@@ -377,20 +377,24 @@ namespace {
 // table to the next one, which reads no unit but those of its values. A change that the index
 // is not told of shows which of the two made the table.
 TEST_F(Filter, FullSelectionMakesTheTableOfItsAttribute) {
-    text(unit("a", "/s/a.cpp", 1, "function"));
-    cRef<gDocUnit> b = unit("b", "/s/a.cpp", 2, "var");
+    const auto with = [](cRef<gDocUnit> u, const char* group) {
+        u->setattr("GROUP", group);
+        return u;
+    };
+    text(with(unit("a", "/s/a.cpp", 1), "g1"));
+    cRef<gDocUnit> b = with(unit("b", "/s/a.cpp", 2), "g2");
     text(b);
-    code(unit("c", "/s/b.cpp", 3, "function"));
+    code(with(unit("c", "/s/b.cpp", 3), "g1"));
     for (const bool grouped : {false, true}) {
         SCOPED_TRACE(grouped);
-        b->setattr("UNITTYPE", "var");
+        b->setattr("GROUP", "g2");
         gUnitIndex::database_changed();
         filter.reset();
         filter.unit_index = std::make_shared<gUnitIndex>();
-        filter.attr_filter["UNITTYPE"] = gAttrFilter{{"function"}, true};
+        filter.attr_filter["GROUP"] = gAttrFilter{{"g1"}, true};
         std::shared_ptr<const gClassUnits> groups;
         EXPECT_EQ(filter.select_units(grouped ? &groups : nullptr).size(), 2u);
-        b->setattr("UNITTYPE", "function");
+        b->setattr("GROUP", "g1");
         EXPECT_EQ(selected(), "a c");
         gUnitIndex::database_changed();
         EXPECT_EQ(selected(), "a b c");
