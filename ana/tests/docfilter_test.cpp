@@ -370,3 +370,35 @@ TEST_F(Filter, TheIndexSelectsAsAVisitOfEveryUnitBeforeAndAfterAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first selection that asks for an attribute visits every unit; it leaves the attribute's
+// table to the next one, which reads no unit but those of its values. A change that the index
+// is not told of shows which of the two made the table.
+TEST_F(Filter, FullSelectionMakesTheTableOfItsAttribute) {
+    const auto with = [](cRef<gDocUnit> u, const char* group) {
+        u->setattr("GROUP", group);
+        return u;
+    };
+    text(with(unit("a", "/s/a.cpp", 1), "g1"));
+    cRef<gDocUnit> b = with(unit("b", "/s/a.cpp", 2), "g2");
+    text(b);
+    code(with(unit("c", "/s/b.cpp", 3), "g1"));
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped);
+        b->setattr("GROUP", "g2");
+        gUnitIndex::database_changed();
+        filter.reset();
+        filter.unit_index = std::make_shared<gUnitIndex>();
+        filter.attr_filter["GROUP"] = gAttrFilter{{"g1"}, true};
+        std::shared_ptr<const gClassUnits> groups;
+        EXPECT_EQ(filter.select_units(grouped ? &groups : nullptr).size(), 2u);
+        b->setattr("GROUP", "g1");
+        EXPECT_EQ(selected(), "a c");
+        gUnitIndex::database_changed();
+        EXPECT_EQ(selected(), "a b c");
+    }
+}
+
+}  // namespace

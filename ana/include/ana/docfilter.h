@@ -23,8 +23,9 @@ public:
 // in the order of a full selection.
 using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
 
-// The units of the database by the value of an attribute. An attribute's table is made in
-// one pass when a second selection asks for its values: the first visits every unit anyway.
+// The units of the database by the value of an attribute. A selection that visits every unit
+// makes the tables of the attributes it asks for in that visit; a table that none made is made
+// in one pass when a second selection asks for its values.
 // Holds for one state of the database only: database_changed drops what it made before.
 class gUnitIndex {
 public:
@@ -38,13 +39,32 @@ public:
 private:
     using Positions = std::vector<std::uint32_t>;
     using Table = std::map<gString, Positions>;
+
+public:
+    // A full selection visits every unit anyway: the index takes its list from that visit,
+    // with the tables of the attributes the selection's filters ask for, while each unit is
+    // at hand. Taken over by finish_listing only when the visit went to its end.
+    struct Listing {
+        std::vector<gDocUnit*> units;
+        std::map<gString, Table> tables;
+        void add(const cRef<gDocUnit>& unit);
+    };
+    // Null when the index has its list for this state of the database already.
+    std::unique_ptr<Listing> start_listing(const std::map<gString, gAttrFilter>& filters);
+    void finish_listing(std::unique_ptr<Listing> listing);
+
+private:
     const Table& table(const gString& name);
+    // Drops what was made for an earlier state of the database.
+    void renew();
 
     static inline unsigned long generation_ = 0;
     unsigned long built_for_ = 0;
     bool listed_ = false;
     // Every unit once per visit of a full selection, in its order; the tables hold positions.
-    std::vector<cRef<gDocUnit>> units_;
+    // Not counted: the database holds its units as long as the state the index serves lasts,
+    // and the index goes without visiting every unit once more.
+    std::vector<gDocUnit*> units_;
     std::map<gString, Table> tables_;
     std::map<gString, int> asked_;
 };

@@ -53,7 +53,8 @@ public:
 
     gDocUnit() = default;
     gDocUnit(const gStrList& parts, const gString& sep) : name_parts(parts), separator(sep) {}
-    // Keeps the parent pointer and the children until the manager places the copy.
+    // Keeps the parent pointer and the children until the manager places the copy; the
+    // bookmark is left to the copy's resolve_markers, which gives it one of its own.
     gDocUnit(const gDocUnit& other);
     gDocUnit& operator=(const gDocUnit&) = delete;
 

@@ -47,7 +47,7 @@ void each_unit(F&& visit) {
 
 const gUnitIndex::Table& gUnitIndex::table(const gString& name) {
     if (!listed_) {
-        each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit); });
+        each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit.get()); });
         listed_ = true;
     }
     auto [at, added] = tables_.try_emplace(name);
@@ -57,15 +57,47 @@ const gUnitIndex::Table& gUnitIndex::table(const gString& name) {
     return at->second;
 }
 
+void gUnitIndex::renew() {
+    if (built_for_ == generation_)
+        return;
+    units_.clear();
+    tables_.clear();
+    asked_.clear();
+    listed_ = false;
+    built_for_ = generation_;
+}
+
+void gUnitIndex::Listing::add(const cRef<gDocUnit>& unit) {
+    const auto at = static_cast<std::uint32_t>(units.size());
+    units.push_back(unit.get());
+    for (auto& [name, by_value] : tables)
+        by_value[unit->getattr(name)].push_back(at);
+}
+
+std::unique_ptr<gUnitIndex::Listing> gUnitIndex::start_listing(const std::map<gString, gAttrFilter>& filters) {
+    renew();
+    if (listed_)
+        return nullptr;
+    auto listing = std::make_unique<Listing>();
+    for (const auto& [name, f] : filters)
+        if (f.include)
+            listing->tables.try_emplace(name);
+    return listing;
+}
+
+void gUnitIndex::finish_listing(std::unique_ptr<Listing> listing) {
+    renew();
+    if (!listing || listed_)
+        return;
+    units_ = std::move(listing->units);
+    for (auto& [name, by_value] : listing->tables)
+        tables_.insert_or_assign(name, std::move(by_value));
+    listed_ = true;
+}
+
 bool gUnitIndex::candidates(const std::map<gString, gAttrFilter>& filters,
                             std::vector<cRef<gDocUnit>>& out) {
-    if (built_for_ != generation_) {
-        units_.clear();
-        tables_.clear();
-        asked_.clear();
-        listed_ = false;
-        built_for_ = generation_;
-    }
+    renew();
     const Table* best = nullptr;
     const std::set<gString>* best_values = nullptr;
     std::size_t fewest = 0;
@@ -96,7 +128,7 @@ bool gUnitIndex::candidates(const std::map<gString, gAttrFilter>& filters,
     out.clear();
     out.reserve(at.size());
     for (std::uint32_t i : at)
-        out.push_back(units_[i]);
+        out.push_back(cRef<gDocUnit>(*units_[i]));
     return true;
 }
 
@@ -236,15 +268,22 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClas
         std::shared_ptr<gClassUnits> by_class;
         if (groups)
             by_class = std::make_shared<gClassUnits>();
+        std::unique_ptr<gUnitIndex::Listing> listing;
+        if (unit_index)
+            listing = unit_index->start_listing(attr_filter);
         each_unit([&](const cRef<gDocUnit>& unit) {
             if (by_class) {
                 gString cls = unit->class_qname();
                 if (!cls.empty())
                     (*by_class)[cls].push_back(unit);
             }
+            if (listing)
+                listing->add(unit);
             if (matches(unit))
                 take(unit);
         });
+        if (listing)
+            unit_index->finish_listing(std::move(listing));
         if (groups)
             *groups = std::move(by_class);
     }

@@ -100,10 +100,11 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       named_by_keyword(other.named_by_keyword),
       markers_(other.markers_),
       numbers(other.numbers),
-      bookmark_(other.bookmark_),
       extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr),
       srclink_(other.srclink_) {
     children = other.children;
+    // The bookmark is not copied: a copy makes its own (resolve_markers), and the original's
+    // text, which lies apart from the unit, is not read for nothing.
     // The copy shares the pieces, and the subentries until one of the two changes them: the
     // resolution replaces a piece in the copy's own list and never changes one in place, and
     // what is changed in place is a deep copy made for it.

@@ -488,16 +488,6 @@ void retype_unit_without_class(gDocUnit& unit) {
         unit.setattr("UNITTYPE", "var");
 }
 
-// Most units have attributes alike (a type, a visibility, a virtuality): one map serves them
-// all, and the placed copies share it in turn. The text units' maps join the pool as the
-// check visits them; the units of code elements follow here.
-void share_alike_attributes(gSharedMap<gString, gString>::pool& maps) {
-    for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n)
-        for (const cRef<gDocUnit>& unit : n->value)
-            if (unit)
-                unit->attributes.share_alike(maps);
-}
-
 }  // namespace
 
 namespace {
@@ -546,7 +536,6 @@ void check_documentation() {
     for (gDocUnit* unit : without_name)
         if (!unit->unnamed_reported)
             report_unit_without_name(*unit);
-    share_alike_attributes(maps);
     attribute_maps.reset();
     unit_pieces.reset();
 }

@@ -215,6 +215,7 @@ public:
 
     // Associates elem and then every element displaced along the way.
     void associate(cRef<gCodeElem> elem) {
+        leave_file_for(elem->loc().file().opath());
         while (elem) {
             associate_element(elem);
             elem = displaced_;
@@ -472,7 +473,9 @@ private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
     struct NameIndex {
-        std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>> names;
+        // Not counted: g_text_units holds the units while the association lasts, and the
+        // index goes without visiting every unit once more.
+        std::unordered_map<std::string, std::map<int, gDocUnit*>> names;
         NameFilter filter;
     };
 
@@ -1255,6 +1258,23 @@ private:
         return true;
     }
 
+    // The run's elements come file by file: the units' tables of the file left go while they
+    // are at hand, not at the end when the association has read the other files. An element
+    // displaced into that file later makes them again, as they were.
+    void leave_file_for(const gString& path) {
+        if (static_cast<const std::string&>(path) == walked_path_)
+            return;
+        if (!walked_path_.empty()) {
+            names_.erase(walked_path_);
+            unit_lines_.erase(walked_path_);
+            if (index_known_ && static_cast<const std::string&>(index_path_) == walked_path_) {
+                index_known_ = false;
+                index_ = nullptr;
+            }
+        }
+        walked_path_ = path;
+    }
+
     NameIndex* name_index(const gString& path) {
         if (index_known_ && index_path_ == path)
             return index_;
@@ -1274,7 +1294,7 @@ private:
         NameIndex& index = names_[path];
         for (const auto& [line, unit] : *lines) {
             if (unit)
-                index.names[unit->qualified_name()].emplace(line, unit);
+                index.names[unit->qualified_name()].emplace(line, unit.get());
         }
         index.filter.reset(index.names.size());
         for (const auto& entry : index.names)
@@ -1282,7 +1302,7 @@ private:
         return &index;
     }
 
-    using Iter = std::map<int, cRef<gDocUnit>>::iterator;
+    using Iter = std::map<int, gDocUnit*>::iterator;
 
     const AllocOptions& opt_;
     int top_prio_ = 0;
@@ -1294,7 +1314,7 @@ private:
     std::string name_;
     // The name lists of the element being associated, in its file's index, once made.
     bool lists_made_ = false;
-    std::vector<std::map<int, cRef<gDocUnit>>*> lists_;
+    std::vector<std::map<int, gDocUnit*>*> lists_;
     std::vector<Iter> pos_, end_;
     // The scope that correct_unit_type looked up last.
     bool scope_known_ = false;
@@ -1351,6 +1371,7 @@ private:
     std::unordered_set<const gCmt*> told_before_;
     std::unordered_set<const gCmt*> told_after_;
     std::unordered_map<std::string, NameIndex> names_;
+    std::string walked_path_;  // the file of the elements being associated
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;
     gString index_path_;

@@ -239,11 +239,15 @@ void update_text_units() {
         progress.step();
     });
 
+    // The units of code elements join the pool of alike attribute maps in the same visit:
+    // nothing changes their attributes after this.
     for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n) {
         for (const cRef<gDocUnit>& unit : n->value) {
             stagework::check_break();
-            if (unit)
+            if (unit) {
                 enter_name(unit);
+                unit->attributes.share_alike(unit_attribute_maps());
+            }
             progress.step();
         }
     }

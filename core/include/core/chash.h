@@ -283,7 +283,8 @@ public:
             if (word == base::deleted_mark()) {
                 if (deleted && !*deleted)
                     *deleted = slots + i;
-            } else if (equal_(word->key, key)) {
+            } else if (word->hash == h && equal_(word->key, key)) {
+                // The stored hash first: a key's text may lie apart from its node.
                 break;
             }
             i = (i + step) % n;
