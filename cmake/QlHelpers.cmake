@@ -73,6 +73,21 @@ function(ql_link_closure target out)
   set(${out} ${closure} PARENT_SCOPE)
 endfunction()
 
+# Every program linked with the sanitizer option flag, into the variable out. A program built
+# without the sanitizer (a probe of the bare start) has no runtime to call.
+function(ql_sanitized_programs flag out)
+  ql_targets_below(${CMAKE_SOURCE_DIR} targets)
+  set(programs)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(links ${t} LINK_OPTIONS)
+    if(type STREQUAL "EXECUTABLE" AND "${flag}" IN_LIST links)
+      list(APPEND programs ${t})
+    endif()
+  endforeach()
+  set(${out} ${programs} PARENT_SCOPE)
+endfunction()
+
 # Without QL_SHARED_LIBS: each program holds the libraries that would be shared, whole and in
 # the order they are made (each after those it is on), ahead of its own objects, as the loader
 # would have loaded them: all their objects are there, those that register themselves too,

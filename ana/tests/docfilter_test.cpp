@@ -47,6 +47,14 @@ protected:
         g_units_by_name.remove(u->qname());
         g_units_by_name.insert(u->qname(), l);
     }
+    // Each unit as NAME@LINE, in the order given.
+    static std::string names(const std::vector<cRef<gDocUnit>>& units) {
+        std::string s;
+        for (const cRef<gDocUnit>& u : units)
+            s += (s.empty() ? "" : " ") + std::string(u->qname()) + "@" +
+                 std::to_string(u->location.line());
+        return s;
+    }
     std::string selected() {
         std::string s;
         bool first = true;
@@ -157,13 +165,6 @@ TEST_F(Filter, ASelectionGroupsTheDatabaseInItsOwnPass) {
     code(unit("CFoo::a", "/s/c.cpp", 2, "method"));
     code(unit("CFoo::a", "/s/c.cpp", 8, "method"));
     code(unit("free", "/s/c.cpp", 12, "function"));
-    auto names = [](const std::vector<cRef<gDocUnit>>& units) {
-        std::string s;
-        for (const cRef<gDocUnit>& u : units)
-            s += (s.empty() ? "" : " ") + std::string(u->qname()) + "@" +
-                 std::to_string(u->location.line());
-        return s;
-    };
     auto grouped = [&](const gClassUnits& groups) {
         std::string s;
         for (const auto& [cls, units] : groups)
@@ -321,13 +322,6 @@ TEST_F(Filter, TheIndexSelectsAsAVisitOfEveryUnitBeforeAndAfterAChange) {
         {{{"GROUP", {"g2", "g1"}, true}}, "", false, "", "", 9,
          "one@1 CFoo::m@5 two@2 ns::CFoo::n@7 @9 f@4 lost@6 CFoo::m@9",
          "one@1 two@2 late@20 @9 f@4 lost@6 CFoo::m@9"},
-    };
-    auto names = [](const std::vector<cRef<gDocUnit>>& units) {
-        std::string s;
-        for (const cRef<gDocUnit>& u : units)
-            s += (s.empty() ? "" : " ") + std::string(u->qname()) + "@" +
-                 std::to_string(u->location.line());
-        return s;
     };
     // Kept through the change, as a run's filter keeps it from one selection to the next.
     const auto index = std::make_shared<gUnitIndex>();
