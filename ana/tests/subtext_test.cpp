@@ -249,6 +249,11 @@ TEST(Subentries, NamesInOrderAndACopySharesUntilOneChanges) {
     EXPECT_THROW(std::as_const(a).at("none"), std::out_of_range);
     // What the copy did not change it still shares.
     EXPECT_EQ(&b.at("@param"), &std::as_const(a).at("@param"));
+    // An end taken first stays the end when a find gives the copy its own vector.
+    gSubentries d = a;
+    const gSubentries::iterator end = d.end();
+    EXPECT_TRUE(d.find("text") != end);
+    EXPECT_TRUE(d.find("none") == end);
 }
 
 // Texts of the same piece objects are held once; a text alike in words only is not, and a

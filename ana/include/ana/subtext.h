@@ -256,9 +256,10 @@ public:
     std::size_t size() const { return block_ ? block_->entries.size() : 0; }
     bool empty() const { return size() == 0; }
 
-    // Every text of the map becomes the unit's own.
+    // Every text of the map becomes the unit's own. The vector does as well, at end() too, so
+    // that an end() taken before a begin() or a find() of the same map is still its end.
     iterator begin();
-    iterator end() { return iterator(first() + size()); }
+    iterator end();
     // The text found becomes the unit's own.
     iterator find(const std::string& name);
     // The text of name, made empty when there is none, as the unit's own.

@@ -290,6 +290,13 @@ gSubentries::iterator gSubentries::begin() {
     return iterator(b.entries.data());
 }
 
+gSubentries::iterator gSubentries::end() {
+    if (!block_)
+        return iterator();
+    Block& b = own();
+    return iterator(b.entries.data() + b.entries.size());
+}
+
 gSubentries::iterator gSubentries::find(const std::string& name) {
     if (found(name) == first() + size())
         return end();
