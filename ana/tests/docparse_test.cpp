@@ -723,7 +723,7 @@ TEST_F(DocParse, PlainWordsEndInTheSamePiecesAfterJoining) {
         for (auto* table : {&g_text_units, &g_unnamed_text_units})
             for (auto it = table->begin(); it != table->end(); ++it)
                 for (auto& [line, unit] : *it.element()->value)
-                    for (auto& [name, text] : unit->subentries)
+                    for (auto&& [name, text] : unit->subentries)
                         text.join_plain_runs();
         EXPECT_EQ(dump_units(), c.want);
         EXPECT_EQ(messages(), c.msgs);

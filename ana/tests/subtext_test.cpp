@@ -228,3 +228,61 @@ TEST(SharedMap, CopyKeepsItsOwnEntriesAfterAChange) {
     EXPECT_EQ(pieces_of(std::as_const(b).at("text")), (Pieces{"x", "y"}));
     EXPECT_EQ(std::as_const(b).begin()->first, "param");
 }
+
+TEST(Subentries, NamesInOrderAndACopySharesUntilOneChanges) {
+    gSubentries a;
+    a["text"] = make({"x"});
+    a.assign("@param", make({"p"}));
+    a["@param"].push_back(gString("q"));
+    gSubentries b = a;
+    EXPECT_EQ(&b.at("text"), &std::as_const(a).at("text"));
+    b["text"].push_back(gString("y"));
+    b.assign("@return", make({"r"}));
+    std::string names;
+    for (const auto& [name, text] : std::as_const(b))
+        names += std::string(name) + "=" + std::string(text.make_string("")) + ";";
+    EXPECT_EQ(names, "@param=pq;@return=r;text=xy;");
+    EXPECT_EQ(std::as_const(a).size(), 2u);
+    EXPECT_EQ(pieces_of(std::as_const(a).at("text")), (Pieces{"x"}));
+    EXPECT_EQ(a.count("@return"), 0u);
+    EXPECT_TRUE(std::as_const(a).find("none") == std::as_const(a).end());
+    EXPECT_THROW(std::as_const(a).at("none"), std::out_of_range);
+    // What the copy did not change it still shares.
+    EXPECT_EQ(&b.at("@param"), &std::as_const(a).at("@param"));
+    // An end taken first stays the end when a find gives the copy its own vector.
+    gSubentries d = a;
+    const gSubentries::iterator end = d.end();
+    EXPECT_TRUE(d.find("text") != end);
+    EXPECT_TRUE(d.find("none") == end);
+}
+
+// Texts of the same piece objects are held once; a text alike in words only is not, and a
+// change of a shared text stays with the map that makes it.
+TEST(Subentries, PoolSharesTextsOfTheSamePieces) {
+    const cRef<gString> word(new gString("same")), blank(new gString(" "));
+    gSubText same;
+    same.push_back(word);
+    same.push_back(blank);
+    gSubentries a, b, c;
+    a["@param"] = same;
+    a["text"] = make({"a"});
+    b["@param"] = same;
+    b["text"] = make({"a"});
+    c["@param"] = make({"same", " "});
+    gSubentries::pool pool;
+    int shared_pieces = 0;
+    for (gSubentries* m : {&a, &b, &c})
+        m->share(pool, [&](gSubText&) { ++shared_pieces; });
+    EXPECT_EQ(shared_pieces, 5);
+    EXPECT_EQ(&std::as_const(a).at("@param"), &std::as_const(b).at("@param"));
+    EXPECT_NE(&std::as_const(a).at("@param"), &std::as_const(c).at("@param"));
+    EXPECT_NE(&std::as_const(a).at("text"), &std::as_const(b).at("text"));
+    b["@param"].push_back(gString("more"));
+    EXPECT_EQ(pieces_of(std::as_const(a).at("@param")), (Pieces{"same", " "}));
+    EXPECT_EQ(pieces_of(std::as_const(b).at("@param")), (Pieces{"same", " ", "more"}));
+    // A text already held by the pool gets its pieces looked at no more.
+    a["@return"] = make({"r"});
+    shared_pieces = 0;
+    a.share(pool, [&](gSubText&) { ++shared_pieces; });
+    EXPECT_EQ(shared_pieces, 1);
+}

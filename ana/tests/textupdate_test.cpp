@@ -258,6 +258,25 @@ TEST_F(UpdateTextUnits, CommentTextLiesBetweenTheMarkers) {
     EXPECT_EQ(capture.got, "");
 }
 
+// Units whose texts are alike hold them once; a text that differs stays the unit's own.
+TEST_F(UpdateTextUnits, UnitsHoldTextsAlikeOnce) {
+    alloc({2}, {1});
+    run("int f(); /* Same text. */\nint g(); /* Same text. */\nint h(); /* Other text. */\n");
+    update_text_units();
+    std::vector<const gSubentries*> maps;
+    for (auto f = g_unnamed_text_units.begin(); f != g_unnamed_text_units.end(); ++f)
+        for (const auto& [line, u] : *f->value)
+            maps.push_back(&u->subentries);
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(&maps[0]->at("@description"), &maps[1]->at("@description"));
+    EXPECT_NE(&maps[0]->at("@description"), &maps[2]->at("@description"));
+    // What reads a unit's text through a non-const access gets it as its own.
+    EXPECT_EQ(units(g_unnamed_text_units),
+              "1 f function/1 {Same text.} | 2 g function/1 {Same text.} | "
+              "3 h function/1 {Other text.}");
+    EXPECT_NE(&maps[0]->at("@description"), &maps[1]->at("@description"));
+}
+
 TEST_F(UpdateTextUnits, UserBreakEndsTheStage) {
     alloc({1}, {1});
     run("/* c */\nint x;\n");

@@ -10,6 +10,8 @@
 #include "baslen/gstring.h"
 #include "baslen/srcfile.h"
 
+class gDocUnit;
+
 // Whether an input of the project could not be read in this analysis (a group's folder that
 // is missing or cannot be listed, a source that cannot be opened or read): the run has failed
 // then, and makes no manual. Cleared where an analysis starts.
@@ -35,6 +37,9 @@ void update_text_units();
 // attributes are set (read, then reconciled with its code element), so that the many units
 // with attributes alike never hold a map each. Emptied by the check of the documentation.
 gSharedMap<gString, gString>::pool& unit_attribute_maps();
+// The unit's text pieces and subentry texts, each held once with those alike of the run's other
+// units read so far, as the units of a file are once read. Emptied with the attribute maps.
+void share_unit_text(gDocUnit& unit);
 void check_documentation();
 // Empties the tables that only the pairing of comments and code elements reads (the elements by
 // line, the lines that tell where a comment belongs): what the comments and units still refer

@@ -3,14 +3,19 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "baslen/gstrlist.h"
+#include "core/cref.h"
 
 class gSubText : public gStrList {
 public:
@@ -168,5 +173,124 @@ private:
     std::shared_ptr<map_type> map_;
 };
 
-// The subentries of a unit by name.
-using gSubentries = gSharedMap<gString, gSubText>;
+// The text of one subentry as a unit holds it: counted, so that units and placed copies with
+// the same text hold it once.
+class gHeldSubText : public gSubText, public cShared {
+public:
+    gHeldSubText() = default;
+    explicit gHeldSubText(const gSubText& text) : gSubText(text) {}
+    explicit gHeldSubText(gSubText&& text) { swap(text); }
+};
+
+// The subentries of a unit by name, in the order of their names: a vector of (name, text)
+// with no room to spare, which a copy shares with the one it was made from until one of the
+// two changes. Each name is held once for the program's life, and each text may be shared
+// by many units: a change through a non-const access first gives the unit its own vector
+// and its own text (a copy that shares the pieces). What only reads goes through a const
+// object; the entries it gives refer into the map and stay valid until the map changes.
+class gSubentries {
+    struct Entry {
+        const gString* name;
+        cRef<gHeldSubText> text;
+    };
+    struct Block : cShared {
+        std::vector<Entry> entries;
+    };
+
+public:
+    template <class Text>
+    struct basic_entry {
+        const gString& first;
+        Text& second;
+    };
+    template <class Text>
+    class basic_iterator {
+    public:
+        using value_type = basic_entry<Text>;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::forward_iterator_tag;
+        struct arrow {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+
+        basic_iterator() = default;
+        explicit basic_iterator(const Entry* at) : at_(at) {}
+        value_type operator*() const { return {*at_->name, *at_->text}; }
+        arrow operator->() const { return {**this}; }
+        basic_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        basic_iterator operator++(int) {
+            basic_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const basic_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const basic_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const Entry* at_ = nullptr;
+    };
+    using iterator = basic_iterator<gSubText>;
+    using const_iterator = basic_iterator<const gSubText>;
+
+    // The texts that share() hands out, each held once.
+    class pool {
+        struct by_pieces {
+            std::size_t operator()(const cRef<gHeldSubText>& t) const;
+            bool operator()(const cRef<gHeldSubText>& a, const cRef<gHeldSubText>& b) const;
+        };
+        std::unordered_set<cRef<gHeldSubText>, by_pieces, by_pieces> texts_;
+        friend class gSubentries;
+    };
+
+    const_iterator begin() const { return const_iterator(first()); }
+    const_iterator end() const { return const_iterator(first() + size()); }
+    const_iterator find(const std::string& name) const { return const_iterator(found(name)); }
+    const gSubText& at(const std::string& name) const;
+    std::size_t count(const std::string& name) const {
+        return found(name) != first() + size() ? 1 : 0;
+    }
+    std::size_t size() const { return block_ ? block_->entries.size() : 0; }
+    bool empty() const { return size() == 0; }
+
+    // Every text of the map becomes the unit's own. The vector does as well, at end() too, so
+    // that an end() taken before a begin() or a find() of the same map is still its end.
+    iterator begin();
+    iterator end();
+    // The text found becomes the unit's own.
+    iterator find(const std::string& name);
+    // The text of name, made empty when there is none, as the unit's own.
+    gSubText& operator[](const std::string& name);
+    // Puts text in place of the text of name (made when there is none); text is left empty.
+    void assign(const std::string& name, gSubText&& text);
+    void clear() { block_ = nullptr; }
+
+    // Shares each text equal to one of p, piece for piece (the same piece objects), or adds
+    // it to p: units repeat many a text, a parameter's or a declaration's. share_pieces(text)
+    // first makes the pieces of each text that the holder has alone the ones held for all.
+    template <class SharePieces>
+    void share(pool& p, SharePieces&& share_pieces) {
+        if (!block_)
+            return;
+        for (Entry& e : own().entries) {
+            if (e.text && e.text->refs() == 1)
+                share_pieces(static_cast<gSubText&>(*e.text));
+            share_text(p, e);
+        }
+    }
+
+private:
+    const Entry* first() const { return block_ ? block_->entries.data() : nullptr; }
+    const Entry* found(const std::string& name) const;
+    // The entry of name, made with an empty text when there is none, in a vector of the
+    // holder's own; its text may still be shared.
+    Entry& entry(const std::string& name);
+    Block& own();
+    static void own_text(Entry& e);
+    static void share_text(pool& p, Entry& e);
+
+    cRef<Block> block_;
+};

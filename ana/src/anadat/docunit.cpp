@@ -283,7 +283,7 @@ void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
     copy.deep_copy(lines);
     if (markers_ != marks_unknown)
         markers_ |= marker_kinds_of(copy);
-    subentries[name].swap(copy);
+    subentries.assign(name, std::move(copy));
 }
 
 void gDocUnit::resolve_markers() {
@@ -293,7 +293,7 @@ void gDocUnit::resolve_markers() {
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     if (!has_marker(std::as_const(subentries), &is_verbatim, copy_markers))
         return;
-    for (auto& [sub, lines] : subentries)
+    for (auto&& [sub, lines] : subentries)
         if (!is_verbatim(sub))
             resolve_marker_lines(lines);
 }
@@ -457,7 +457,7 @@ void gDocUnit::prepare(gOutContext& context) {
 void gDocUnit::resolve_tables(gOutContext& context) {
     if (!may_hold(marks_table) || !has_marker(std::as_const(subentries), nullptr, table_markers))
         return;
-    for (auto& entry : subentries) {
+    for (auto&& entry : subentries) {
         gSubText& lines = entry.second;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             if (!may_be_marker(*it))
@@ -485,7 +485,7 @@ void gDocUnit::resolve_text() {
     if (may_hold(marks_line | marks_table)) {
         const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
         if (has_marker(std::as_const(subentries), &is_verbatim, line_markers)) {
-            for (auto& [sub, lines] : subentries) {
+            for (auto&& [sub, lines] : subentries) {
                 bool verbatim = is_verbatim(sub);
                 gStrList::iterator pos = lines.begin();
                 while (pos != lines.end())

@@ -45,10 +45,15 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
 // changed in place once it is read (what changes one works on a copy of its own), so units
 // may share them as their placed copies do: most pieces are markers, breaks and blanks, and a
 // project repeats many a phrase.
+// The subentry texts are shared alike once their pieces are: a text equal to another piece
+// for piece is held once.
 class UnitPieces : public gGlobalObj {
 public:
     void init() override {}
-    void reset() override { pieces_ = {}; }
+    void reset() override {
+        pieces_ = {};
+        texts_ = {};
+    }
     void share(gSubText& text) {
         for (cRef<gString>& piece : text) {
             if (!piece)
@@ -57,6 +62,9 @@ public:
             if (!added)
                 piece = *at;
         }
+    }
+    void share(gDocUnit& unit) {
+        unit.subentries.share(texts_, [this](gSubText& text) { share(text); });
     }
 
 private:
@@ -72,6 +80,7 @@ private:
         }
     };
     std::unordered_set<cRef<gString>, by_text, same_text> pieces_;
+    gSubentries::pool texts_;
 };
 
 UnitPieces unit_pieces;
@@ -84,10 +93,9 @@ void join_unit_text(const gSrcFile& f) {
         if (!lines)
             continue;
         for (auto& [line, unit] : *lines) {
-            for (auto& [name, text] : unit->subentries) {
+            for (auto&& [name, text] : unit->subentries)
                 text.join_plain_runs();
-                unit_pieces.share(text);
-            }
+            unit_pieces.share(*unit);
             unit->note_markers();
             unit->attributes.share_alike(unit_attribute_maps());
         }
@@ -504,6 +512,8 @@ AttributeMaps attribute_maps;
 }  // namespace
 
 gSharedMap<gString, gString>::pool& unit_attribute_maps() { return attribute_maps.maps; }
+
+void share_unit_text(gDocUnit& unit) { unit_pieces.share(unit); }
 
 void check_documentation() {
     int total = 0;

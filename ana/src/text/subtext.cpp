@@ -1,7 +1,12 @@
 #include "ana/subtext.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "baslen/qapp.h"
 #include "ana/names.h"
@@ -188,4 +193,132 @@ void gSubText::join_plain_runs() {
         since_marker = 2;
         it = stop;
     }
+}
+
+namespace {
+
+// Subentry names are few, the project's keywords': each is held once, never freed, as a unit
+// that the end of the program destroys may still name one.
+const gString& held_name(const std::string& name) {
+    static std::set<gString, std::less<>>* const names = new std::set<gString, std::less<>>;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto at = names->find(name);
+    if (at == names->end())
+        at = names->insert(gString(name)).first;
+    return *at;
+}
+
+}  // namespace
+
+std::size_t gSubentries::pool::by_pieces::operator()(const cRef<gHeldSubText>& t) const {
+    std::uint64_t h = t->size();
+    for (const cRef<gString>& piece : *t)
+        h = (h ^ reinterpret_cast<std::uintptr_t>(piece.get())) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool gSubentries::pool::by_pieces::operator()(const cRef<gHeldSubText>& a,
+                                               const cRef<gHeldSubText>& b) const {
+    if (a->size() != b->size())
+        return false;
+    auto same = [](const cRef<gString>& x, const cRef<gString>& y) { return x.get() == y.get(); };
+    return std::equal(a->begin(), a->end(), b->begin(), same);
+}
+
+const gSubText& gSubentries::at(const std::string& name) const {
+    const Entry* e = found(name);
+    if (e == first() + size())
+        throw std::out_of_range("gSubentries::at");
+    return *e->text;
+}
+
+const gSubentries::Entry* gSubentries::found(const std::string& name) const {
+    const Entry* from = first();
+    const Entry* to = from + size();
+    const Entry* at = std::lower_bound(from, to, name, [](const Entry& e, const std::string& n) {
+        return static_cast<const std::string&>(*e.name) < n;
+    });
+    return at != to && static_cast<const std::string&>(*at->name) == name ? at : to;
+}
+
+gSubentries::Block& gSubentries::own() {
+    if (!block_) {
+        block_ = cRef<Block>(new Block);
+    } else if (block_->refs() > 1) {
+        cRef<Block> copy(new Block);
+        copy->entries = block_->entries;
+        block_ = copy;
+    }
+    return *block_;
+}
+
+void gSubentries::own_text(Entry& e) {
+    if (!e.text)
+        e.text = cRef<gHeldSubText>(new gHeldSubText);
+    else if (e.text->refs() > 1)
+        e.text = cRef<gHeldSubText>(new gHeldSubText(static_cast<const gSubText&>(*e.text)));
+}
+
+gSubentries::Entry& gSubentries::entry(const std::string& name) {
+    Block& b = own();
+    auto at = std::lower_bound(b.entries.begin(), b.entries.end(), name,
+                               [](const Entry& e, const std::string& n) {
+                                   return static_cast<const std::string&>(*e.name) < n;
+                               });
+    if (at != b.entries.end() && static_cast<const std::string&>(*at->name) == name)
+        return *at;
+    // Built anew at its exact size: a unit gets its few subentries one at a time.
+    const std::size_t place = static_cast<std::size_t>(at - b.entries.begin());
+    std::vector<Entry> grown;
+    grown.reserve(b.entries.size() + 1);
+    for (std::size_t i = 0; i < place; ++i)
+        grown.push_back(std::move(b.entries[i]));
+    grown.push_back(Entry{&held_name(name), cRef<gHeldSubText>()});
+    for (std::size_t i = place; i < b.entries.size(); ++i)
+        grown.push_back(std::move(b.entries[i]));
+    b.entries.swap(grown);
+    return b.entries[place];
+}
+
+gSubentries::iterator gSubentries::begin() {
+    if (!block_)
+        return iterator();
+    Block& b = own();
+    for (Entry& e : b.entries)
+        own_text(e);
+    return iterator(b.entries.data());
+}
+
+gSubentries::iterator gSubentries::end() {
+    if (!block_)
+        return iterator();
+    Block& b = own();
+    return iterator(b.entries.data() + b.entries.size());
+}
+
+gSubentries::iterator gSubentries::find(const std::string& name) {
+    if (found(name) == first() + size())
+        return end();
+    Entry& e = entry(name);
+    own_text(e);
+    return iterator(&e);
+}
+
+gSubText& gSubentries::operator[](const std::string& name) {
+    Entry& e = entry(name);
+    own_text(e);
+    return *e.text;
+}
+
+void gSubentries::assign(const std::string& name, gSubText&& text) {
+    entry(name).text = cRef<gHeldSubText>(new gHeldSubText(std::move(text)));
+}
+
+void gSubentries::share_text(pool& p, Entry& e) {
+    if (!e.text)
+        return;
+    auto [at, added] = p.texts_.insert(e.text);
+    if (!added)
+        e.text = *at;
 }

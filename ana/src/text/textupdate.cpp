@@ -234,19 +234,21 @@ void update_text_units() {
         if (unit) {
             unit->check_association();
             unit->attributes.share_alike(unit_attribute_maps());
+            share_unit_text(*unit);
             enter_name(unit);
         }
         progress.step();
     });
 
-    // The units of code elements join the pool of alike attribute maps in the same visit:
-    // nothing changes their attributes after this.
+    // The units of code elements join the pools of alike attribute maps and texts in the same
+    // visit: nothing changes their attributes after this.
     for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n) {
         for (const cRef<gDocUnit>& unit : n->value) {
             stagework::check_break();
             if (unit) {
                 enter_name(unit);
                 unit->attributes.share_alike(unit_attribute_maps());
+                share_unit_text(*unit);
             }
             progress.step();
         }
@@ -256,6 +258,7 @@ void update_text_units() {
         if (unit) {
             unit->check_association();
             unit->attributes.share_alike(unit_attribute_maps());
+            share_unit_text(*unit);
         }
         progress.step();
     });
