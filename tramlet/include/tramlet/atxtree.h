@@ -2,6 +2,7 @@
 // tree that the reader builds and every output target walks and searches.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -151,7 +152,7 @@ public:
         shared_ = (shared_ & (count_mask | narrow_bit)) | symbol_word(sym);
     }
     gAtxText GetText() const {
-        if (!data)
+        if (!store_)
             return gAtxText();
         return gAtxText(text_area(), word(text_size));
     }
@@ -163,7 +164,7 @@ public:
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
-    unsigned ParmCount() const { return data ? word(parm_count) : 0; }
+    unsigned ParmCount() const { return store_ ? word(parm_count) : 0; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
     // Grows the list to n + 1 entries when n lies beyond it. s may be this element's own
@@ -208,21 +209,32 @@ private:
     // Most blocks are short and have no room to spare: those are narrow, every word a byte
     // and text_room not stored (it is text_size), which puts them two or three allocator
     // sizes lower; a master file of a large project holds millions of them.
+    // A narrow block of up to inline_room bytes (a line break, a level, a short word) lives
+    // in the element itself, after a tag byte that no block's address has as its low byte.
     enum : unsigned { parm_count = 0, text_size = 1, text_room = 2, parm_ends = 3 };
+    static constexpr std::size_t inline_room = sizeof(std::uintptr_t) - 1;
+    static constexpr unsigned char inline_tag = 1;
     bool narrow() const { return (shared_ & narrow_bit) != 0; }
+    bool in_place() const {
+        return (*reinterpret_cast<const unsigned char*>(&store_) & inline_tag) != 0;
+    }
+    char* block() const {
+        return in_place() ? const_cast<char*>(reinterpret_cast<const char*>(&store_)) + 1
+                          : reinterpret_cast<char*>(store_);
+    }
     std::uint32_t word(unsigned i) const {
         if (narrow())
-            return static_cast<unsigned char>(data[narrow_at(i)]);
+            return static_cast<unsigned char>(block()[narrow_at(i)]);
         std::uint32_t w;
-        std::memcpy(&w, data + i * sizeof w, sizeof w);
+        std::memcpy(&w, block() + i * sizeof w, sizeof w);
         return w;
     }
     // Only a wide block has a text_room of its own; a narrow one takes w below 256.
     void set_word(unsigned i, std::uint32_t w) {
         if (narrow())
-            data[narrow_at(i)] = static_cast<char>(w);
+            block()[narrow_at(i)] = static_cast<char>(w);
         else
-            std::memcpy(data + i * sizeof w, &w, sizeof w);
+            std::memcpy(block() + i * sizeof w, &w, sizeof w);
     }
     static unsigned narrow_at(unsigned i) {
         return i < text_room ? i : i == text_room ? text_size : i - 1;
@@ -231,7 +243,7 @@ private:
         return is_narrow ? parm_ends - 1 + std::size_t(n)
                          : (parm_ends + std::size_t(n)) * sizeof(std::uint32_t);
     }
-    char* parm_area() const { return data + head_size(word(parm_count), narrow()); }
+    char* parm_area() const { return block() + head_size(word(parm_count), narrow()); }
     char* text_area() const {
         const unsigned n = word(parm_count);
         return parm_area() + (n ? word(parm_ends + n - 1) : 0);
@@ -256,7 +268,8 @@ private:
 
     mutable std::uint32_t shared_;
     int line;
-    char* data = nullptr;
+    // The block's address, or the block itself (see in_place); 0 while there is none.
+    std::uintptr_t store_ = 0;
 };
 
 template <>
