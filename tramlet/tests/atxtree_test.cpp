@@ -219,6 +219,14 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
     const Case cases[] = {
         {"x", {}},
         {"", {""}},
+        // A block of up to seven bytes lives in the element itself.
+        {"abcd", {}},
+        {"abcde", {}},
+        {"", {"ab"}},
+        {"", {"abc"}},
+        {"a", {"b"}},
+        {"", {"", ""}},
+        {"", {"", "", ""}},
         {std::string(255, 't'), {}},
         {std::string(256, 't'), {}},
         {"t", {std::string(254, 'p')}},
@@ -269,6 +277,34 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
         expect_holds(assigned, c.text, c.parms);
         EXPECT_EQ(1u, assigned.refs());
     }
+}
+
+// A block in the element is read while its successor is made: each change from itself, into
+// a short block, a long one and back.
+TEST(gAtxSe, AShortBlockIsRemadeFromItself) {
+    gAtxSe se(PlainText, "a", 1);
+    se.SetParm(0, se.GetText());
+    expect_holds(se, "a", {"a"});
+    se.SetText(se.GetParm(0));
+    se.SetParm(0, se.GetParm(0));
+    expect_holds(se, "a", {"a"});
+    se.ResizeParmList(0);
+    se.AddText(se.GetText());
+    se.AddText(se.GetText());
+    expect_holds(se, "aaaa", {});
+    se.SetParm(1, se.GetText());
+    expect_holds(se, "aaaa", {"", "aaaa"});
+    se.ResizeParmList(0);
+    se.ShrinkText();
+    se.SetText(se.GetText().substr(1));
+    expect_holds(se, "aaa", {});
+    se.Reset(Endl, "b", 2);
+    expect_holds(se, "b", {});
+    EXPECT_EQ(Endl, se.GetIndex());
+    const gAtxSe copy(se);
+    se.SetText("c");
+    expect_holds(copy, "b", {});
+    expect_holds(se, "c", {});
 }
 
 TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
