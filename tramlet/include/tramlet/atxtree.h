@@ -667,14 +667,11 @@ public:
         node& c = at(n);
         node& wn = at(w);
         slot& first = first_link(p);
-        if (first == n) {
+        wn.prev = c.prev;
+        if (first == n)
             first = w;
-            // A lone child is its own last.
-            wn.prev = c.prev == n ? w : c.prev;
-        } else {
-            wn.prev = c.prev;
+        else
             at(c.prev).next = w;
-        }
         wn.next = c.next;
         if (c.next == p)
             at(first).prev = w;
