@@ -219,6 +219,14 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
     const Case cases[] = {
         {"x", {}},
         {"", {""}},
+        // A block of up to seven bytes lives in the element itself.
+        {"abcd", {}},
+        {"abcde", {}},
+        {"", {"ab"}},
+        {"", {"abc"}},
+        {"a", {"b"}},
+        {"", {"", ""}},
+        {"", {"", "", ""}},
         {std::string(255, 't'), {}},
         {std::string(256, 't'), {}},
         {"t", {std::string(254, 'p')}},
@@ -269,6 +277,34 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
         expect_holds(assigned, c.text, c.parms);
         EXPECT_EQ(1u, assigned.refs());
     }
+}
+
+// A block in the element is read while its successor is made: each change from itself, into
+// a short block, a long one and back.
+TEST(gAtxSe, AShortBlockIsRemadeFromItself) {
+    gAtxSe se(PlainText, "a", 1);
+    se.SetParm(0, se.GetText());
+    expect_holds(se, "a", {"a"});
+    se.SetText(se.GetParm(0));
+    se.SetParm(0, se.GetParm(0));
+    expect_holds(se, "a", {"a"});
+    se.ResizeParmList(0);
+    se.AddText(se.GetText());
+    se.AddText(se.GetText());
+    expect_holds(se, "aaaa", {});
+    se.SetParm(1, se.GetText());
+    expect_holds(se, "aaaa", {"", "aaaa"});
+    se.ResizeParmList(0);
+    se.ShrinkText();
+    se.SetText(se.GetText().substr(1));
+    expect_holds(se, "aaa", {});
+    se.Reset(Endl, "b", 2);
+    expect_holds(se, "b", {});
+    EXPECT_EQ(Endl, se.GetIndex());
+    const gAtxSe copy(se);
+    se.SetText("c");
+    expect_holds(copy, "b", {});
+    expect_holds(se, "c", {});
 }
 
 TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
@@ -404,6 +440,62 @@ TEST(AtxTree, MoveRestToEndOf) {
         t->move_rest_to_end_of(target, at(*t, c.pos));
         EXPECT_EQ(c.want, dump(*t));
         EXPECT_EQ(size, t->size());
+        expect_links_hold(*t);
+    }
+}
+
+// A node wrapped in each place among its siblings: first, last, in between, alone, at the top
+// level. The wrapper takes its place, the node becomes its only child and then its first,
+// and after the wrapper goes the links hold all the same.
+TEST(AtxTree, WrapInEveryPlaceAmongTheSiblings) {
+    const std::string base =
+        "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\") Text\"b\"(Text\"b1\")";
+    struct Case {
+        const char* pos;
+        const char* subtree;  // the node's subtree as dumped
+        std::size_t nodes;    // in it
+    };
+    const Case cases[] = {
+        {"a", "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\")", 5},
+        {"b", "Text\"b\"(Text\"b1\")", 2},
+        {"a1", "Text\"a1\"", 1},
+        {"a2", "Text\"a2\"(Text\"a21\")", 2},
+        {"a3", "Text\"a3\"", 1},
+        {"b1", "Text\"b1\"", 1},
+        {"a21", "Text\"a21\"", 1},
+    };
+    const auto with = [&](const std::string& sub, const std::string& in_place) {
+        std::string want = base;
+        return want.replace(want.find(sub), sub.size(), in_place);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        cRef<gAtxTree> t = build("Text:a(Text:a1 Text:a2(Text:a21) Text:a3) Text:b(Text:b1)");
+        const std::size_t size = t->size();
+        const iter w = t->wrap(at(*t, c.pos), cRef<gAtxSe>(new gAtxSe(Text, "w", 0)));
+        EXPECT_EQ("w", (*w)->GetText());
+        EXPECT_EQ(with(c.subtree, "Text\"w\"(" + std::string(c.subtree) + ")"), dump(*t));
+        expect_links_hold(*t);
+        t->append_child(w, cRef<gAtxSe>(new gAtxSe(Text, "z", 0)));
+        EXPECT_EQ(with(c.subtree, "Text\"w\"(" + std::string(c.subtree) + " Text\"z\")"),
+                  dump(*t));
+        EXPECT_EQ(size + 2, t->size());
+        expect_links_hold(*t);
+        // Children last to first, from the last top-level node, reach every node once, and
+        // the steps back retrace them.
+        iter r = t->begin();
+        while (!r.is_last_sibling())
+            r.skip_children();
+        const iter last = r;
+        std::size_t reversed = 0;
+        for (; r != t->end(); r.rev_children_next())
+            ++reversed;
+        EXPECT_EQ(t->size(), reversed);
+        for (std::size_t n = 0; n < reversed; ++n)
+            r.rev_children_prev();
+        EXPECT_EQ(last, r);
+        t->erase(at(*t, "w"));
+        EXPECT_EQ(size - c.nodes, t->size());
         expect_links_hold(*t);
     }
 }
