@@ -49,9 +49,20 @@ gSlotPool::slot gSlotPool::get() {
     return s;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_ && given_back_ != 0) {
+        // A slab that went back is cut up again before the pool grows.
+        std::size_t i = 1;
+        while (slabs_[i])
+            ++i;
+        slabs_[i] = static_cast<char*>(::operator new(size_ << slab_bits));
+        --given_back_;
+        const slot first = static_cast<slot>(i << slab_bits);
+        for (slot s = first + slab_mask + 1; s-- != first;)
+            push_free(s);
+    }
     slot s = free_;
     if (s) {
-        std::memcpy(&free_, at(s), sizeof free_);
+        unlink_free(s);
     } else {
         if (next_ >> slab_bits >= max_slabs)
             throw std::bad_alloc();
@@ -61,6 +72,9 @@ gSlotPool::slot gSlotPool::get() {
             slab = static_cast<char*>(::operator new(size_ << slab_bits));
         ++next_;
     }
+    const std::size_t slab = s >> slab_bits;
+    if (counts_[slab]++ == 0 && spare_ == slab)
+        spare_ = 0;
     ++live_;
     return s;
 #endif
@@ -77,23 +91,75 @@ void gSlotPool::put(slot s) noexcept {
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::memcpy(at(s), &free_, sizeof free_);
-    free_ = s;
-    if (--live_ != 0)
+    push_free(s);
+    --live_;
+    const std::size_t slab = s >> slab_bits;
+    if (--counts_[slab] != 0)
         return;
-    // The first slab stays for the small trees that come and go between large ones.
-    for (std::size_t i = 1; i < max_slabs && slabs_[i]; ++i) {
-        ::operator delete(slabs_[i]);
-        slabs_[i] = nullptr;
+    if (live_ == 0) {
+        // The first slab stays for the small trees that come and go between large ones.
+        for (std::size_t i = 1; i <= (next_ - 1) >> slab_bits; ++i) {
+            ::operator delete(slabs_[i]);
+            slabs_[i] = nullptr;
+        }
+        next_ = 1;
+        free_ = 0;
+        given_back_ = 0;
+        spare_ = 0;
+        return;
     }
-    next_ = 1;
-    free_ = 0;
+    if (slab == 0 || slab == (next_ - 1) >> slab_bits)
+        return;
+    if (spare_ == 0) {
+        spare_ = slab;
+        return;
+    }
+    give_back(slab);
 #endif
 }
+
+#ifndef QL_POOL_BY_ALLOCATOR
+void gSlotPool::push_free(slot s) {
+    next_free(s) = free_;
+    prev_free(s) = 0;
+    if (free_)
+        prev_free(free_) = s;
+    free_ = s;
+}
+
+void gSlotPool::unlink_free(slot s) {
+    const slot next = next_free(s);
+    const slot prev = prev_free(s);
+    if (prev)
+        next_free(prev) = next;
+    else
+        free_ = next;
+    if (next)
+        prev_free(next) = prev;
+}
+
+void gSlotPool::give_back(std::size_t slab) noexcept {
+    // Every block of the slab lies below next_ and is free.
+    const slot first = static_cast<slot>(slab << slab_bits);
+    for (slot s = first; s != first + slab_mask + 1; ++s)
+        unlink_free(s);
+    ::operator delete(slabs_[slab]);
+    slabs_[slab] = nullptr;
+    ++given_back_;
+}
+#endif
 
 std::size_t gSlotPool::live() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return live_;
+}
+
+std::size_t gSlotPool::slabs() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < max_slabs && (slabs_[i] || i <= (next_ - 1) >> slab_bits); ++i)
+        n += slabs_[i] != nullptr;
+    return n;
 }
 
 const gString gAtxSe::empty_string;
