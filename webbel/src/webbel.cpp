@@ -629,6 +629,23 @@ void gHtmProcessor1::split_pages(W& w) {
         }
     }
 
+    // The tables are filled here at once: made to measure, they take no spare room.
+    std::size_t units = 0, unit_bytes = 0, marks = 0, mark_bytes = 0;
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        const gAtxSe& e = **it;
+        if (e.GetIndex() == Unit) {
+            const std::size_t n = e.GetParm(6).size();
+            units += n != 0;
+            unit_bytes += n;
+        } else if (e.GetIndex() == Bookmark) {
+            const std::size_t n = e.GetParm(0).size();
+            marks += n != 0;
+            mark_bytes += n;
+        }
+    }
+    Htm::unit_table().reserve(units, unit_bytes);
+    output->bookmark_targets.reserve(marks, mark_bytes);
+
     const gPathstring html_dir(htm_text("out_dir"));
     const gString out_base = gPathstring(w.outfile()).base_name();
     gString page_name;
