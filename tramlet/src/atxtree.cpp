@@ -56,13 +56,17 @@ gSlotPool::slot gSlotPool::get() {
             ++i;
         slabs_[i] = static_cast<char*>(::operator new(size_ << slab_bits));
         --given_back_;
+        ++empty_;
         const slot first = static_cast<slot>(i << slab_bits);
-        for (slot s = first + slab_mask + 1; s-- != first;)
-            push_free(s);
+        for (slot s = first + slab_mask + 1; s-- != first;) {
+            next_free(s) = free_;
+            free_ = s;
+        }
     }
     slot s = free_;
+    bool fresh = false;
     if (s) {
-        unlink_free(s);
+        free_ = next_free(s);
     } else {
         if (next_ >> slab_bits >= max_slabs)
             throw std::bad_alloc();
@@ -71,10 +75,11 @@ gSlotPool::slot gSlotPool::get() {
         if (!slab)
             slab = static_cast<char*>(::operator new(size_ << slab_bits));
         ++next_;
+        fresh = (s & slab_mask) == 0;
     }
     const std::size_t slab = s >> slab_bits;
-    if (counts_[slab]++ == 0 && spare_ == slab)
-        spare_ = 0;
+    if (counts_[slab]++ == 0 && slab != 0 && !fresh)
+        --empty_;
     ++live_;
     return s;
 #endif
@@ -91,10 +96,11 @@ void gSlotPool::put(slot s) noexcept {
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    push_free(s);
+    next_free(s) = free_;
+    free_ = s;
     --live_;
     const std::size_t slab = s >> slab_bits;
-    if (--counts_[slab] != 0)
+    if (--counts_[slab] != 0 || slab == 0)
         return;
     if (live_ == 0) {
         // The first slab stays for the small trees that come and go between large ones.
@@ -105,47 +111,37 @@ void gSlotPool::put(slot s) noexcept {
         next_ = 1;
         free_ = 0;
         given_back_ = 0;
-        spare_ = 0;
+        empty_ = 0;
         return;
     }
-    if (slab == 0 || slab == (next_ - 1) >> slab_bits)
-        return;
-    if (spare_ == 0) {
-        spare_ = slab;
-        return;
-    }
-    give_back(slab);
+    if (++empty_ >= release_batch)
+        release_empty();
 #endif
 }
 
 #ifndef QL_POOL_BY_ALLOCATOR
-void gSlotPool::push_free(slot s) {
-    next_free(s) = free_;
-    prev_free(s) = 0;
-    if (free_)
-        prev_free(free_) = s;
-    free_ = s;
-}
-
-void gSlotPool::unlink_free(slot s) {
-    const slot next = next_free(s);
-    const slot prev = prev_free(s);
-    if (prev)
-        next_free(prev) = next;
-    else
-        free_ = next;
-    if (next)
-        prev_free(next) = prev;
-}
-
-void gSlotPool::give_back(std::size_t slab) noexcept {
-    // Every block of the slab lies below next_ and is free.
-    const slot first = static_cast<slot>(slab << slab_bits);
-    for (slot s = first; s != first + slab_mask + 1; ++s)
-        unlink_free(s);
-    ::operator delete(slabs_[slab]);
-    slabs_[slab] = nullptr;
-    ++given_back_;
+void gSlotPool::release_empty() noexcept {
+    // The one being cut up stays: next_ points into it.
+    const std::size_t cut = (next_ - 1) >> slab_bits;
+    auto goes = [&](std::size_t slab) { return slab != 0 && slab != cut && counts_[slab] == 0; };
+    slot* link = &free_;
+    for (slot s = free_; s;) {
+        const slot after = next_free(s);
+        if (!goes(s >> slab_bits)) {
+            *link = s;
+            link = &next_free(s);
+        }
+        s = after;
+    }
+    *link = 0;
+    for (std::size_t i = 1; i < cut; ++i) {
+        if (slabs_[i] && goes(i)) {
+            ::operator delete(slabs_[i]);
+            slabs_[i] = nullptr;
+            ++given_back_;
+            --empty_;
+        }
+    }
 }
 #endif
 

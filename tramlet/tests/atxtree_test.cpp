@@ -155,49 +155,61 @@ TEST(gSlotPool, BlocksAreDistinctAndComeBack) {
     pool.put(again);
 }
 
-TEST(gSlotPool, AnEmptiedSlabGoesBackAndIsCutAgain) {
+TEST(gSlotPool, EmptiedSlabsGoBackAndAreCutAgain) {
 #ifdef QL_POOL_BY_ALLOCATOR
     GTEST_SKIP() << "under a sanitizer every block is the allocator's own";
 #else
     static char* slabs[gSlotPool::max_slabs];
     static gSlotPool pool(24, 8, slabs);
     constexpr std::size_t per_slab = std::size_t(1) << gSlotPool::slab_bits;
-    // Slots 1 to 5 * per_slab: slabs 0 to 5, the last one being cut up.
+    constexpr std::size_t batch = gSlotPool::release_batch;
+    // Slots 1 to (batch + 4) * per_slab: slabs 0 to batch + 4, the last one being cut up.
+    constexpr std::size_t total = (batch + 4) * per_slab;
     std::vector<gSlotPool::slot> slots;
-    for (std::size_t i = 0; i < 5 * per_slab; ++i) {
+    for (std::size_t i = 0; i < total; ++i) {
         slots.push_back(pool.get());
         std::memset(pool.at(slots.back()), static_cast<int>(i & 0xff), 24);
     }
-    EXPECT_EQ(6u, pool.slabs());
-    auto in = [&](std::size_t slab, gSlotPool::slot s) { return s >> gSlotPool::slab_bits == slab; };
-    // Slabs 1 to 3 emptied, in a mixed order: one stays as the spare, two go back.
+    EXPECT_EQ(batch + 5, pool.slabs());
+    // Slabs 1 to batch emptied block by block across them; slab 2 is left one block.
+    auto emptied = [&](gSlotPool::slot s) {
+        const std::size_t slab = s >> gSlotPool::slab_bits;
+        return slab >= 1 && slab <= batch;
+    };
+    const gSlotPool::slot last_of_2 = static_cast<gSlotPool::slot>((3 << gSlotPool::slab_bits) - 1);
+    for (std::size_t i = 0; i < per_slab; ++i)
+        for (std::size_t slab = batch; slab >= 1; --slab) {
+            const auto s = static_cast<gSlotPool::slot>((slab << gSlotPool::slab_bits) + i);
+            if (s != last_of_2)
+                pool.put(s);
+        }
+    // batch - 1 empty slabs are held until one more empties.
+    EXPECT_EQ(batch + 5, pool.slabs());
+    pool.put(last_of_2);
+    EXPECT_EQ(5u, pool.slabs());
     std::vector<gSlotPool::slot> kept;
     std::vector<std::size_t> kept_at;
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (!in(1, slots[i]) && !in(2, slots[i]) && !in(3, slots[i])) {
+        if (!emptied(slots[i])) {
             kept.push_back(slots[i]);
             kept_at.push_back(i);
         }
     }
-    for (std::size_t i = 0; i < per_slab; ++i)
-        for (std::size_t slab : {3, 1, 2})
-            pool.put(static_cast<gSlotPool::slot>((slab << gSlotPool::slab_bits) + i));
-    EXPECT_EQ(4u, pool.slabs());
     EXPECT_EQ(kept.size(), pool.live());
     for (std::size_t k = 0; k < kept.size(); ++k)
         ASSERT_EQ(static_cast<char>(kept_at[k] & 0xff), static_cast<char*>(pool.at(kept[k]))[23]);
     // Taken again: the slabs come back before the pool grows, every block its own.
     std::vector<gSlotPool::slot> again;
-    for (std::size_t i = 0; i < 3 * per_slab; ++i) {
+    for (std::size_t i = 0; i < batch * per_slab; ++i) {
         again.push_back(pool.get());
         std::memset(pool.at(again.back()), 0x5a, 24);
     }
-    EXPECT_EQ(6u, pool.slabs());
+    EXPECT_EQ(batch + 5, pool.slabs());
     std::vector<gSlotPool::slot> all(kept);
     all.insert(all.end(), again.begin(), again.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end()));
-    EXPECT_LE(all.back(), 5 * per_slab);
+    EXPECT_LE(all.back(), total);
     for (std::size_t k = 0; k < kept.size(); ++k)
         ASSERT_EQ(static_cast<char>(kept_at[k] & 0xff), static_cast<char*>(pool.at(kept[k]))[23]);
     for (gSlotPool::slot s : all)

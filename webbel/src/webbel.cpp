@@ -608,28 +608,7 @@ void gHtmProcessor1::split_pages(W& w) {
 
     iterator section = t.end();
     int count = 0;
-    for (iterator it = t.begin(); it != t.end(); ++it) {
-        const gAtxSe& e = **it;
-        if (e.GetIndex() == Section) {
-            section = it;
-            count = 0;
-        } else if (e.GetIndex() == Unit && section != t.end()) {
-            ++count;
-            if (count > 1) {
-                if (has_s(e) && level_of(e) > split_level)
-                    continue;
-                it = split_section(t, it, section);
-                section = it;
-                count = 0;
-            } else if (!has_s(e) && !it.is_last_sibling()) {
-                iterator next = it;
-                next.skip_children();
-                split_section(t, next, section);
-            }
-        }
-    }
-
-    // The tables are filled here at once: made to measure, they take no spare room.
+    // Splitting copies no units or bookmarks: they are counted on the way.
     std::size_t units = 0, unit_bytes = 0, marks = 0, mark_bytes = 0;
     for (iterator it = t.begin(); it != t.end(); ++it) {
         const gAtxSe& e = **it;
@@ -642,7 +621,30 @@ void gHtmProcessor1::split_pages(W& w) {
             marks += n != 0;
             mark_bytes += n;
         }
+        if (e.GetIndex() == Section) {
+            section = it;
+            count = 0;
+        } else if (e.GetIndex() == Unit && section != t.end()) {
+            ++count;
+            if (count > 1) {
+                if (has_s(e) && level_of(e) > split_level)
+                    continue;
+                // The unit comes again under its new section.
+                const std::size_t n = e.GetParm(6).size();
+                units -= n != 0;
+                unit_bytes -= n;
+                it = split_section(t, it, section);
+                section = it;
+                count = 0;
+            } else if (!has_s(e) && !it.is_last_sibling()) {
+                iterator next = it;
+                next.skip_children();
+                split_section(t, next, section);
+            }
+        }
     }
+
+    // The tables are filled below at once: made to measure, they take no spare room.
     Htm::unit_table().reserve(units, unit_bytes);
     output->bookmark_targets.reserve(marks, mark_bytes);
 

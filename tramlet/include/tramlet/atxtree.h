@@ -296,11 +296,11 @@ struct cRefTraits<gAtxSe> {
 
 // Blocks of one size named by 32-bit slot numbers, cut from large slabs and used again
 // through a free list: a large project's tree has millions of nodes, whose links as slot
-// numbers take half the room of pointers. Slot 0 is never handed out. A slab goes back as
-// soon as its last block does, but the first, the one being cut up and one spare kept against
-// a tree that comes and goes at a slab's edge: an output that frees a tree part by part gives
-// the room to what it makes next. Under a sanitizer every block is the allocator's own, so
-// that it still sees each one.
+// numbers take half the room of pointers. Slot 0 is never handed out. Slabs whose blocks have
+// all come back go back themselves, some at a time (see release_batch), the first slab and the
+// one being cut up excepted: an output that frees a tree part by part gives the room to what
+// it makes next. Under a sanitizer every block is the allocator's own, so that it still sees
+// each one.
 class gSlotPool {
 public:
     using slot = std::uint32_t;
@@ -308,11 +308,15 @@ public:
     static constexpr slot slab_mask = (slot(1) << slab_bits) - 1;
     // 2^28 slots; a fixed table, so that a block is found without a lock.
     static constexpr std::size_t max_slabs = std::size_t(1) << 16;
+    // Empty slabs go back once there are this many: one at a time, a tree that comes and
+    // goes at a slab's edge would have a slab made and dropped over and over, and each time
+    // the free list is searched.
+    static constexpr std::size_t release_batch = 8;
 
     // align at most that of the allocator's blocks.
     static constexpr std::size_t block_size(std::size_t size, std::size_t align) {
         align = align > alignof(slot) ? align : alignof(slot);
-        size = size > 2 * sizeof(slot) ? size : 2 * sizeof(slot);
+        size = size > sizeof(slot) ? size : sizeof(slot);
         return (size + align - 1) / align * align;
     }
 
@@ -320,8 +324,7 @@ public:
     // so that a pool in static storage is ready before any code runs; it is never destroyed,
     // as a tree may outlive the statics. A stride below the size lays the first stride bytes
     // of the blocks side by side at the start of a slab and the rest of each after all of
-    // them, where its user finds it; at(s) gives the first part, which a free block uses for
-    // two slot numbers (a stride of at least 8).
+    // them, where its user finds it; at(s) gives the first part.
     constexpr gSlotPool(std::size_t size, std::size_t align, char** slabs, std::size_t stride = 0)
         : size_(block_size(size, align)), stride_(stride ? stride : block_size(size, align)),
           slabs_(slabs), counts_{} {}
@@ -349,14 +352,9 @@ public:
 
 private:
 #ifndef QL_POOL_BY_ALLOCATOR
-    // A free block holds the free blocks after and before it (0: none).
-    slot& next_free(slot s) const { return static_cast<slot*>(at(s))[0]; }
-    slot& prev_free(slot s) const { return static_cast<slot*>(at(s))[1]; }
-    void push_free(slot s);
-    void unlink_free(slot s);
-    void give_back(std::size_t slab) noexcept;
+    slot& next_free(slot s) const { return *static_cast<slot*>(at(s)); }
+    void release_empty() noexcept;
 #endif
-
     mutable std::mutex mutex_;
     std::size_t size_;
     std::size_t stride_;
@@ -366,7 +364,7 @@ private:
     slot free_ = 0;  // each free block (its entry, under a sanitizer) holds the next one
     std::size_t live_ = 0;
     std::size_t given_back_ = 0;  // slabs below next_ that are gone
-    std::size_t spare_ = 0;       // an empty slab kept; 0: none
+    std::size_t empty_ = 0;       // slabs but the first with blocks all back, still held
     // The blocks handed out of each slab.
     std::uint16_t counts_[max_slabs];
 };
