@@ -1,6 +1,7 @@
 #include "tramlet/atxtree.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,8 @@
 
 static_assert(std::is_trivially_destructible_v<gSlotPool>,
               "a pool in static storage must outlast the trees destroyed after it");
+static_assert(std::endian::native == std::endian::little,
+              "an element's block in place is told by the low byte of a block's address");
 
 gSlotPool::slot gSlotPool::get() {
 #ifdef QL_POOL_BY_ALLOCATOR
@@ -46,9 +49,24 @@ gSlotPool::slot gSlotPool::get() {
     return s;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_ && given_back_ != 0) {
+        // A slab that went back is cut up again before the pool grows.
+        std::size_t i = 1;
+        while (slabs_[i])
+            ++i;
+        slabs_[i] = static_cast<char*>(::operator new(size_ << slab_bits));
+        --given_back_;
+        ++empty_;
+        const slot first = static_cast<slot>(i << slab_bits);
+        for (slot s = first + slab_mask + 1; s-- != first;) {
+            next_free(s) = free_;
+            free_ = s;
+        }
+    }
     slot s = free_;
+    bool fresh = false;
     if (s) {
-        std::memcpy(&free_, at(s), sizeof free_);
+        free_ = next_free(s);
     } else {
         if (next_ >> slab_bits >= max_slabs)
             throw std::bad_alloc();
@@ -57,7 +75,11 @@ gSlotPool::slot gSlotPool::get() {
         if (!slab)
             slab = static_cast<char*>(::operator new(size_ << slab_bits));
         ++next_;
+        fresh = (s & slab_mask) == 0;
     }
+    const std::size_t slab = s >> slab_bits;
+    if (counts_[slab]++ == 0 && slab != 0 && !fresh)
+        --empty_;
     ++live_;
     return s;
 #endif
@@ -74,23 +96,66 @@ void gSlotPool::put(slot s) noexcept {
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::memcpy(at(s), &free_, sizeof free_);
+    next_free(s) = free_;
     free_ = s;
-    if (--live_ != 0)
+    --live_;
+    const std::size_t slab = s >> slab_bits;
+    if (--counts_[slab] != 0 || slab == 0)
         return;
-    // The first slab stays for the small trees that come and go between large ones.
-    for (std::size_t i = 1; i < max_slabs && slabs_[i]; ++i) {
-        ::operator delete(slabs_[i]);
-        slabs_[i] = nullptr;
+    if (live_ == 0) {
+        // The first slab stays for the small trees that come and go between large ones.
+        for (std::size_t i = 1; i <= (next_ - 1) >> slab_bits; ++i) {
+            ::operator delete(slabs_[i]);
+            slabs_[i] = nullptr;
+        }
+        next_ = 1;
+        free_ = 0;
+        given_back_ = 0;
+        empty_ = 0;
+        return;
     }
-    next_ = 1;
-    free_ = 0;
+    if (++empty_ >= release_batch)
+        release_empty();
 #endif
 }
+
+#ifndef QL_POOL_BY_ALLOCATOR
+void gSlotPool::release_empty() noexcept {
+    // The one being cut up stays: next_ points into it.
+    const std::size_t cut = (next_ - 1) >> slab_bits;
+    auto goes = [&](std::size_t slab) { return slab != 0 && slab != cut && counts_[slab] == 0; };
+    slot* link = &free_;
+    for (slot s = free_; s;) {
+        const slot after = next_free(s);
+        if (!goes(s >> slab_bits)) {
+            *link = s;
+            link = &next_free(s);
+        }
+        s = after;
+    }
+    *link = 0;
+    for (std::size_t i = 1; i < cut; ++i) {
+        if (slabs_[i] && goes(i)) {
+            ::operator delete(slabs_[i]);
+            slabs_[i] = nullptr;
+            ++given_back_;
+            --empty_;
+        }
+    }
+}
+#endif
 
 std::size_t gSlotPool::live() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return live_;
+}
+
+std::size_t gSlotPool::slabs() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < max_slabs && (slabs_[i] || i <= (next_ - 1) >> slab_bits); ++i)
+        n += slabs_[i] != nullptr;
+    return n;
 }
 
 const gString gAtxSe::empty_string;
@@ -106,8 +171,13 @@ gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
 
 gAtxSe::gAtxSe(const gAtxSe& other)
     : shared_(1 | symbol_word(other.GetIndex())), line(other.line) {
-    if (!other.data)
+    if (!other.store_)
         return;
+    if (other.in_place()) {
+        store_ = other.store_;
+        shared_ |= narrow_bit;
+        return;
+    }
     if (!other.narrow()) {
         // Text without its room: a copy may be narrow where its source is not.
         const gAtxText t = other.GetText();
@@ -116,10 +186,11 @@ gAtxSe::gAtxSe(const gAtxSe& other)
         return;
     }
     // The block as it stands, up to the text's end and its NUL.
-    const std::size_t text_at = static_cast<std::size_t>(other.text_area() - other.data);
+    const std::size_t text_at = static_cast<std::size_t>(other.text_area() - other.block());
     const std::size_t size = text_at + other.word(text_size) + 1;
-    data = static_cast<char*>(::operator new(size));
-    std::memcpy(data, other.data, size);
+    char* copy = static_cast<char*>(::operator new(size));
+    std::memcpy(copy, other.block(), size);
+    store_ = reinterpret_cast<std::uintptr_t>(copy);
     shared_ |= narrow_bit;
 }
 
@@ -139,8 +210,9 @@ gAtxSe::~gAtxSe() {
 }
 
 void gAtxSe::free_data() noexcept {
-    ::operator delete(data);
-    data = nullptr;
+    if (!in_place())
+        ::operator delete(reinterpret_cast<char*>(store_));
+    store_ = 0;
     shared_ &= ~narrow_bit;
 }
 
@@ -158,7 +230,17 @@ void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t roo
         throw std::length_error("gAtxSe: text and parameters too long");
     const bool is_narrow = room == text.size() && room <= UCHAR_MAX && parm_chars <= UCHAR_MAX;
     const std::size_t head = head_size(n, is_narrow);
-    char* block = static_cast<char*>(::operator new(head + parm_chars + room + 1));
+    const std::size_t size = head + parm_chars + room + 1;
+    // Built aside, so that the old block (which get and text may read) stays whole.
+    std::uintptr_t fresh = 0;
+    char* block;
+    if (is_narrow && size <= inline_room) {
+        *reinterpret_cast<unsigned char*>(&fresh) = inline_tag;
+        block = reinterpret_cast<char*>(&fresh) + 1;
+    } else {
+        block = static_cast<char*>(::operator new(size));
+        fresh = reinterpret_cast<std::uintptr_t>(block);
+    }
     const auto put = [&](unsigned i, std::uint32_t w) {
         if (is_narrow)
             block[narrow_at(i)] = static_cast<char>(w);
@@ -181,7 +263,7 @@ void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t roo
     std::memcpy(out + end, text.data(), text.size());
     out[end + text.size()] = '\0';
     free_data();
-    data = block;
+    store_ = fresh;
     if (is_narrow)
         shared_ |= narrow_bit;
 }
@@ -192,7 +274,7 @@ void gAtxSe::rebuild_parms(unsigned n, std::string_view changed, unsigned at) {
             [&](unsigned i) {
                 return i == at ? changed : std::string_view(GetParm(static_cast<int>(i)));
             },
-            t, data ? word(text_room) : 0);
+            t, store_ ? word(text_room) : 0);
 }
 
 void gAtxSe::SetText(std::string_view s) {
@@ -202,7 +284,7 @@ void gAtxSe::SetText(std::string_view s) {
 void gAtxSe::AddText(std::string_view s) {
     if (s.empty())
         return;
-    if (data) {
+    if (store_) {
         const std::uint32_t size = word(text_size);
         if (s.size() <= word(text_room) - size) {
             // s may be this text itself: it ends where the copy starts.
@@ -222,7 +304,7 @@ void gAtxSe::AddText(std::string_view s) {
 }
 
 void gAtxSe::ShrinkText() {
-    if (data && word(text_room) > word(text_size))
+    if (store_ && word(text_room) > word(text_size))
         SetText(GetText());
 }
 
@@ -235,7 +317,7 @@ void gAtxSe::clear() {
 void gAtxSe::Reset(gAtxSym sym, std::string_view s, int l) {
     SetIndex(sym);
     line = l;
-    if (!s.empty() && data && word(parm_count) == 0 && s.size() <= word(text_room)) {
+    if (!s.empty() && store_ && word(parm_count) == 0 && s.size() <= word(text_room)) {
         char* t = text_area();
         std::memmove(t, s.data(), s.size());
         t[s.size()] = '\0';
@@ -265,7 +347,7 @@ void gAtxSe::SetParm(int n, int v) {
 void gAtxSe::SetParms(const gString* from, unsigned n) {
     const gAtxText t = GetText();
     rebuild(n, [&](unsigned i) { return std::string_view(from[i]); }, t,
-            data ? word(text_room) : 0);
+            store_ ? word(text_room) : 0);
 }
 
 namespace {

@@ -155,6 +155,70 @@ TEST(gSlotPool, BlocksAreDistinctAndComeBack) {
     pool.put(again);
 }
 
+TEST(gSlotPool, EmptiedSlabsGoBackAndAreCutAgain) {
+#ifdef QL_POOL_BY_ALLOCATOR
+    GTEST_SKIP() << "under a sanitizer every block is the allocator's own";
+#else
+    static char* slabs[gSlotPool::max_slabs];
+    static gSlotPool pool(24, 8, slabs);
+    constexpr std::size_t per_slab = std::size_t(1) << gSlotPool::slab_bits;
+    constexpr std::size_t batch = gSlotPool::release_batch;
+    // Slots 1 to (batch + 4) * per_slab: slabs 0 to batch + 4, the last one being cut up.
+    constexpr std::size_t total = (batch + 4) * per_slab;
+    std::vector<gSlotPool::slot> slots;
+    for (std::size_t i = 0; i < total; ++i) {
+        slots.push_back(pool.get());
+        std::memset(pool.at(slots.back()), static_cast<int>(i & 0xff), 24);
+    }
+    EXPECT_EQ(batch + 5, pool.slabs());
+    // Slabs 1 to batch emptied block by block across them; slab 2 is left one block.
+    auto emptied = [&](gSlotPool::slot s) {
+        const std::size_t slab = s >> gSlotPool::slab_bits;
+        return slab >= 1 && slab <= batch;
+    };
+    const gSlotPool::slot last_of_2 = static_cast<gSlotPool::slot>((3 << gSlotPool::slab_bits) - 1);
+    for (std::size_t i = 0; i < per_slab; ++i)
+        for (std::size_t slab = batch; slab >= 1; --slab) {
+            const auto s = static_cast<gSlotPool::slot>((slab << gSlotPool::slab_bits) + i);
+            if (s != last_of_2)
+                pool.put(s);
+        }
+    // batch - 1 empty slabs are held until one more empties.
+    EXPECT_EQ(batch + 5, pool.slabs());
+    pool.put(last_of_2);
+    EXPECT_EQ(5u, pool.slabs());
+    std::vector<gSlotPool::slot> kept;
+    std::vector<std::size_t> kept_at;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (!emptied(slots[i])) {
+            kept.push_back(slots[i]);
+            kept_at.push_back(i);
+        }
+    }
+    EXPECT_EQ(kept.size(), pool.live());
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        ASSERT_EQ(static_cast<char>(kept_at[k] & 0xff), static_cast<char*>(pool.at(kept[k]))[23]);
+    // Taken again: the slabs come back before the pool grows, every block its own.
+    std::vector<gSlotPool::slot> again;
+    for (std::size_t i = 0; i < batch * per_slab; ++i) {
+        again.push_back(pool.get());
+        std::memset(pool.at(again.back()), 0x5a, 24);
+    }
+    EXPECT_EQ(batch + 5, pool.slabs());
+    std::vector<gSlotPool::slot> all(kept);
+    all.insert(all.end(), again.begin(), again.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end()));
+    EXPECT_LE(all.back(), total);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        ASSERT_EQ(static_cast<char>(kept_at[k] & 0xff), static_cast<char*>(pool.at(kept[k]))[23]);
+    for (gSlotPool::slot s : all)
+        pool.put(s);
+    EXPECT_EQ(0u, pool.live());
+    EXPECT_EQ(1u, pool.slabs());
+#endif
+}
+
 TEST(gAtxSe, TextAndParametersKeepEachOther) {
     gAtxSe se(Unit, "", 1);
     EXPECT_EQ("", se.GetText());
@@ -219,6 +283,14 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
     const Case cases[] = {
         {"x", {}},
         {"", {""}},
+        // A block of up to seven bytes lives in the element itself.
+        {"abcd", {}},
+        {"abcde", {}},
+        {"", {"ab"}},
+        {"", {"abc"}},
+        {"a", {"b"}},
+        {"", {"", ""}},
+        {"", {"", "", ""}},
         {std::string(255, 't'), {}},
         {std::string(256, 't'), {}},
         {"t", {std::string(254, 'p')}},
@@ -269,6 +341,34 @@ TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
         expect_holds(assigned, c.text, c.parms);
         EXPECT_EQ(1u, assigned.refs());
     }
+}
+
+// A block in the element is read while its successor is made: each change from itself, into
+// a short block, a long one and back.
+TEST(gAtxSe, AShortBlockIsRemadeFromItself) {
+    gAtxSe se(PlainText, "a", 1);
+    se.SetParm(0, se.GetText());
+    expect_holds(se, "a", {"a"});
+    se.SetText(se.GetParm(0));
+    se.SetParm(0, se.GetParm(0));
+    expect_holds(se, "a", {"a"});
+    se.ResizeParmList(0);
+    se.AddText(se.GetText());
+    se.AddText(se.GetText());
+    expect_holds(se, "aaaa", {});
+    se.SetParm(1, se.GetText());
+    expect_holds(se, "aaaa", {"", "aaaa"});
+    se.ResizeParmList(0);
+    se.ShrinkText();
+    se.SetText(se.GetText().substr(1));
+    expect_holds(se, "aaa", {});
+    se.Reset(Endl, "b", 2);
+    expect_holds(se, "b", {});
+    EXPECT_EQ(Endl, se.GetIndex());
+    const gAtxSe copy(se);
+    se.SetText("c");
+    expect_holds(copy, "b", {});
+    expect_holds(se, "c", {});
 }
 
 TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
@@ -404,6 +504,62 @@ TEST(AtxTree, MoveRestToEndOf) {
         t->move_rest_to_end_of(target, at(*t, c.pos));
         EXPECT_EQ(c.want, dump(*t));
         EXPECT_EQ(size, t->size());
+        expect_links_hold(*t);
+    }
+}
+
+// A node wrapped in each place among its siblings: first, last, in between, alone, at the top
+// level. The wrapper takes its place, the node becomes its only child and then its first,
+// and after the wrapper goes the links hold all the same.
+TEST(AtxTree, WrapInEveryPlaceAmongTheSiblings) {
+    const std::string base =
+        "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\") Text\"b\"(Text\"b1\")";
+    struct Case {
+        const char* pos;
+        const char* subtree;  // the node's subtree as dumped
+        std::size_t nodes;    // in it
+    };
+    const Case cases[] = {
+        {"a", "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\")", 5},
+        {"b", "Text\"b\"(Text\"b1\")", 2},
+        {"a1", "Text\"a1\"", 1},
+        {"a2", "Text\"a2\"(Text\"a21\")", 2},
+        {"a3", "Text\"a3\"", 1},
+        {"b1", "Text\"b1\"", 1},
+        {"a21", "Text\"a21\"", 1},
+    };
+    const auto with = [&](const std::string& sub, const std::string& in_place) {
+        std::string want = base;
+        return want.replace(want.find(sub), sub.size(), in_place);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        cRef<gAtxTree> t = build("Text:a(Text:a1 Text:a2(Text:a21) Text:a3) Text:b(Text:b1)");
+        const std::size_t size = t->size();
+        const iter w = t->wrap(at(*t, c.pos), cRef<gAtxSe>(new gAtxSe(Text, "w", 0)));
+        EXPECT_EQ("w", (*w)->GetText());
+        EXPECT_EQ(with(c.subtree, "Text\"w\"(" + std::string(c.subtree) + ")"), dump(*t));
+        expect_links_hold(*t);
+        t->append_child(w, cRef<gAtxSe>(new gAtxSe(Text, "z", 0)));
+        EXPECT_EQ(with(c.subtree, "Text\"w\"(" + std::string(c.subtree) + " Text\"z\")"),
+                  dump(*t));
+        EXPECT_EQ(size + 2, t->size());
+        expect_links_hold(*t);
+        // Children last to first, from the last top-level node, reach every node once, and
+        // the steps back retrace them.
+        iter r = t->begin();
+        while (!r.is_last_sibling())
+            r.skip_children();
+        const iter last = r;
+        std::size_t reversed = 0;
+        for (; r != t->end(); r.rev_children_next())
+            ++reversed;
+        EXPECT_EQ(t->size(), reversed);
+        for (std::size_t n = 0; n < reversed; ++n)
+            r.rev_children_prev();
+        EXPECT_EQ(last, r);
+        t->erase(at(*t, "w"));
+        EXPECT_EQ(size - c.nodes, t->size());
         expect_links_hold(*t);
     }
 }

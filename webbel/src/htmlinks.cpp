@@ -63,6 +63,11 @@ gString gLinkTargets::target(int i) const {
     return out;
 }
 
+void gLinkTargets::reserve(std::size_t count, std::size_t name_bytes) {
+    names_.reserve(names_.size() + name_bytes);
+    places_.reserve(places_.size() + count);
+}
+
 void gLinkTargets::clear() {
     std::string().swap(names_);
     std::string().swap(pages_);
@@ -80,6 +85,11 @@ void gHtmLinks::add(const gString& key, const gString& target, int level, bool i
         return;
     }
     entries_.push_back(entry{level, 0, 0, 0, in_sequence});
+}
+
+void gHtmLinks::reserve(std::size_t count, std::size_t key_bytes) {
+    targets_.reserve(count, key_bytes);
+    entries_.reserve(entries_.size() + count);
 }
 
 void gHtmLinks::link() {

@@ -608,8 +608,19 @@ void gHtmProcessor1::split_pages(W& w) {
 
     iterator section = t.end();
     int count = 0;
+    // Splitting copies no units or bookmarks: they are counted on the way.
+    std::size_t units = 0, unit_bytes = 0, marks = 0, mark_bytes = 0;
     for (iterator it = t.begin(); it != t.end(); ++it) {
         const gAtxSe& e = **it;
+        if (e.GetIndex() == Unit) {
+            const std::size_t n = e.GetParm(6).size();
+            units += n != 0;
+            unit_bytes += n;
+        } else if (e.GetIndex() == Bookmark) {
+            const std::size_t n = e.GetParm(0).size();
+            marks += n != 0;
+            mark_bytes += n;
+        }
         if (e.GetIndex() == Section) {
             section = it;
             count = 0;
@@ -618,6 +629,10 @@ void gHtmProcessor1::split_pages(W& w) {
             if (count > 1) {
                 if (has_s(e) && level_of(e) > split_level)
                     continue;
+                // The unit comes again under its new section.
+                const std::size_t n = e.GetParm(6).size();
+                units -= n != 0;
+                unit_bytes -= n;
                 it = split_section(t, it, section);
                 section = it;
                 count = 0;
@@ -628,6 +643,10 @@ void gHtmProcessor1::split_pages(W& w) {
             }
         }
     }
+
+    // The tables are filled below at once: made to measure, they take no spare room.
+    Htm::unit_table().reserve(units, unit_bytes);
+    output->bookmark_targets.reserve(marks, mark_bytes);
 
     const gPathstring html_dir(htm_text("out_dir"));
     const gString out_base = gPathstring(w.outfile()).base_name();

@@ -2,6 +2,7 @@
 // tree that the reader builds and every output target walks and searches.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -151,7 +152,7 @@ public:
         shared_ = (shared_ & (count_mask | narrow_bit)) | symbol_word(sym);
     }
     gAtxText GetText() const {
-        if (!data)
+        if (!store_)
             return gAtxText();
         return gAtxText(text_area(), word(text_size));
     }
@@ -163,7 +164,7 @@ public:
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
-    unsigned ParmCount() const { return data ? word(parm_count) : 0; }
+    unsigned ParmCount() const { return store_ ? word(parm_count) : 0; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
     // Grows the list to n + 1 entries when n lies beyond it. s may be this element's own
@@ -208,21 +209,32 @@ private:
     // Most blocks are short and have no room to spare: those are narrow, every word a byte
     // and text_room not stored (it is text_size), which puts them two or three allocator
     // sizes lower; a master file of a large project holds millions of them.
+    // A narrow block of up to inline_room bytes (a line break, a level, a short word) lives
+    // in the element itself, after a tag byte that no block's address has as its low byte.
     enum : unsigned { parm_count = 0, text_size = 1, text_room = 2, parm_ends = 3 };
+    static constexpr std::size_t inline_room = sizeof(std::uintptr_t) - 1;
+    static constexpr unsigned char inline_tag = 1;
     bool narrow() const { return (shared_ & narrow_bit) != 0; }
+    bool in_place() const {
+        return (*reinterpret_cast<const unsigned char*>(&store_) & inline_tag) != 0;
+    }
+    char* block() const {
+        return in_place() ? const_cast<char*>(reinterpret_cast<const char*>(&store_)) + 1
+                          : reinterpret_cast<char*>(store_);
+    }
     std::uint32_t word(unsigned i) const {
         if (narrow())
-            return static_cast<unsigned char>(data[narrow_at(i)]);
+            return static_cast<unsigned char>(block()[narrow_at(i)]);
         std::uint32_t w;
-        std::memcpy(&w, data + i * sizeof w, sizeof w);
+        std::memcpy(&w, block() + i * sizeof w, sizeof w);
         return w;
     }
     // Only a wide block has a text_room of its own; a narrow one takes w below 256.
     void set_word(unsigned i, std::uint32_t w) {
         if (narrow())
-            data[narrow_at(i)] = static_cast<char>(w);
+            block()[narrow_at(i)] = static_cast<char>(w);
         else
-            std::memcpy(data + i * sizeof w, &w, sizeof w);
+            std::memcpy(block() + i * sizeof w, &w, sizeof w);
     }
     static unsigned narrow_at(unsigned i) {
         return i < text_room ? i : i == text_room ? text_size : i - 1;
@@ -231,7 +243,7 @@ private:
         return is_narrow ? parm_ends - 1 + std::size_t(n)
                          : (parm_ends + std::size_t(n)) * sizeof(std::uint32_t);
     }
-    char* parm_area() const { return data + head_size(word(parm_count), narrow()); }
+    char* parm_area() const { return block() + head_size(word(parm_count), narrow()); }
     char* text_area() const {
         const unsigned n = word(parm_count);
         return parm_area() + (n ? word(parm_ends + n - 1) : 0);
@@ -256,7 +268,8 @@ private:
 
     mutable std::uint32_t shared_;
     int line;
-    char* data = nullptr;
+    // The block's address, or the block itself (see in_place); 0 while there is none.
+    std::uintptr_t store_ = 0;
 };
 
 template <>
@@ -283,9 +296,11 @@ struct cRefTraits<gAtxSe> {
 
 // Blocks of one size named by 32-bit slot numbers, cut from large slabs and used again
 // through a free list: a large project's tree has millions of nodes, whose links as slot
-// numbers take half the room of pointers. Slot 0 is never handed out. The slabs but the first
-// go back when the last block does. Under a sanitizer every block is the allocator's own, so
-// that it still sees each one.
+// numbers take half the room of pointers. Slot 0 is never handed out. Slabs whose blocks have
+// all come back go back themselves, some at a time (see release_batch), the first slab and the
+// one being cut up excepted: an output that frees a tree part by part gives the room to what
+// it makes next. Under a sanitizer every block is the allocator's own, so that it still sees
+// each one.
 class gSlotPool {
 public:
     using slot = std::uint32_t;
@@ -293,6 +308,10 @@ public:
     static constexpr slot slab_mask = (slot(1) << slab_bits) - 1;
     // 2^28 slots; a fixed table, so that a block is found without a lock.
     static constexpr std::size_t max_slabs = std::size_t(1) << 16;
+    // Empty slabs go back once there are this many: one at a time, a tree that comes and
+    // goes at a slab's edge would have a slab made and dropped over and over, and each time
+    // the free list is searched.
+    static constexpr std::size_t release_batch = 8;
 
     // align at most that of the allocator's blocks.
     static constexpr std::size_t block_size(std::size_t size, std::size_t align) {
@@ -303,16 +322,19 @@ public:
 
     // slabs: a zeroed table of max_slabs entries, which the pool keeps for good. Constant,
     // so that a pool in static storage is ready before any code runs; it is never destroyed,
-    // as a tree may outlive the statics.
-    constexpr gSlotPool(std::size_t size, std::size_t align, char** slabs)
-        : size_(block_size(size, align)), slabs_(slabs) {}
+    // as a tree may outlive the statics. A stride below the size lays the first stride bytes
+    // of the blocks side by side at the start of a slab and the rest of each after all of
+    // them, where its user finds it; at(s) gives the first part.
+    constexpr gSlotPool(std::size_t size, std::size_t align, char** slabs, std::size_t stride = 0)
+        : size_(block_size(size, align)), stride_(stride ? stride : block_size(size, align)),
+          slabs_(slabs), counts_{} {}
     gSlotPool(const gSlotPool&) = delete;
     gSlotPool& operator=(const gSlotPool&) = delete;
 
     // Throws std::bad_alloc when every slot is taken.
     slot get();
     void put(slot s) noexcept;
-    void* at(slot s) const { return block(slabs_, size_, s); }
+    void* at(slot s) const { return block(slabs_, stride_, s); }
     // The block of slot s, handed out and not yet given back, in the pool of that table and
     // block size. A slab is in place before any slot of it is handed out.
     static void* block(char* const* slabs, std::size_t size, slot s) {
@@ -325,56 +347,88 @@ public:
     }
     // The blocks handed out and not yet given back.
     std::size_t live() const;
+    // The slabs held.
+    std::size_t slabs() const;
 
 private:
+#ifndef QL_POOL_BY_ALLOCATOR
+    slot& next_free(slot s) const { return *static_cast<slot*>(at(s)); }
+    void release_empty() noexcept;
+#endif
     mutable std::mutex mutex_;
     std::size_t size_;
+    std::size_t stride_;
     // Each a slab of blocks; under a sanitizer, the blocks' addresses.
     char** slabs_;
     slot next_ = 1;  // the first slot never handed out
     slot free_ = 0;  // each free block (its entry, under a sanitizer) holds the next one
     std::size_t live_ = 0;
+    std::size_t given_back_ = 0;  // slabs below next_ that are gone
+    std::size_t empty_ = 0;       // slabs but the first with blocks all back, still held
+    // The blocks handed out of each slab.
+    std::uint16_t counts_[max_slabs];
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
-// last child's next and the first child's prev lead back to the parent (to the header at the
-// top level), and a node without children points first_child and last_child at itself. Links
-// are slot numbers in one pool for all trees of a type; 0 stands for the header of the tree
-// that holds the node.
+// last child's next leads back to the parent (to the header at the top level), the first
+// child's prev to the last child, and a node without children points first_child at itself.
+// Links are slot numbers in one pool for all trees of a type; 0 stands for the header of the
+// tree that holds the node.
 template <class T>
 class tree {
     using slot = gSlotPool::slot;
+    // The links of a node. Its value lies in the same slab, after the links of all its
+    // nodes, so that a node takes 20 bytes rather than the 24 of links and value together.
     struct node {
         slot next;
         slot prev;
         slot first_child;
-        slot last_child;
-        T value;
 
-        explicit node(slot self) : next(self), prev(self), first_child(self), last_child(self), value() {}
-        node(slot self, const T& v)
-            : next(self), prev(self), first_child(self), last_child(self), value(v) {}
+        explicit node(slot self) : next(self), prev(self), first_child(self) {}
+    };
+    struct header_node : node {
+        T value;
+        header_node() : node(0), value() {}
     };
 
-    static constexpr std::size_t stride = gSlotPool::block_size(sizeof(node), alignof(node));
+#ifdef QL_POOL_BY_ALLOCATOR
+    static constexpr std::size_t value_at =
+        (sizeof(node) + alignof(T) - 1) / alignof(T) * alignof(T);
+    static constexpr std::size_t block = value_at + sizeof(T);
+#else
+    static constexpr std::size_t block = sizeof(node) + sizeof(T);
+    static_assert((sizeof(node) << gSlotPool::slab_bits) % alignof(T) == 0 &&
+                  sizeof(T) % alignof(T) == 0 && alignof(T) <= alignof(std::max_align_t));
+#endif
     static inline char* slabs_[gSlotPool::max_slabs];
-    static inline constinit gSlotPool pool_{sizeof(node), alignof(node), slabs_};
+    static inline constinit gSlotPool pool_{block, alignof(node), slabs_, sizeof(node)};
 
     static node& in_pool(slot s) {
-        return *static_cast<node*>(gSlotPool::block(slabs_, stride, s));
+        return *static_cast<node*>(gSlotPool::block(slabs_, sizeof(node), s));
     }
+    static T* value_place(slot s) {
+#ifdef QL_POOL_BY_ALLOCATOR
+        return reinterpret_cast<T*>(static_cast<char*>(gSlotPool::block(slabs_, 0, s)) + value_at);
+#else
+        return reinterpret_cast<T*>(slabs_[s >> gSlotPool::slab_bits] +
+                                    (sizeof(node) << gSlotPool::slab_bits)) +
+               (s & gSlotPool::slab_mask);
+#endif
+    }
+    static T& value_of(slot s) { return *std::launder(value_place(s)); }
     static slot new_node(const T& value) {
         const slot s = pool_.get();
         try {
-            new (&in_pool(s)) node(s, value);
+            new (value_place(s)) T(value);
         } catch (...) {
             pool_.put(s);
             throw;
         }
+        new (&in_pool(s)) node(s);
         return s;
     }
     static void delete_node(slot s) noexcept {
-        in_pool(s).~node();
+        value_of(s).~T();
         pool_.put(s);
     }
 
@@ -385,13 +439,13 @@ public:
     public:
         preorder_iterator() : at_(nullptr), node_(0) {}
 
-        T& operator*() const { return at_->value; }
-        T* operator->() const { return &at_->value; }
+        T& operator*() const { return node_ ? value_of(node_) : head().value; }
+        T* operator->() const { return &**this; }
         bool operator==(const preorder_iterator& other) const { return at_ == other.at_; }
         bool operator!=(const preorder_iterator& other) const { return at_ != other.at_; }
 
-        preorder_iterator& operator++() { return ahead<&node::next, &node::first_child>(); }
-        preorder_iterator& operator--() { return back<&node::prev, &node::last_child>(); }
+        preorder_iterator& operator++() { return ahead<false>(); }
+        preorder_iterator& operator--() { return back<false>(); }
         preorder_iterator operator++(int) {
             preorder_iterator old(*this);
             ++*this;
@@ -418,22 +472,26 @@ public:
         // n times to the previous sibling; from a first child to the parent.
         preorder_iterator& prev_sibling(int n = 1) {
             for (; n > 0; --n) {
-                const slot p = at_->prev;
-                if (!stack_.empty() && p == stack_.back())
-                    stack_.pop_back();
-                go(p);
+                const slot up = parent_slot();
+                if (node_ == 0) {
+                    go(beside<true>(0, *at_, 0));
+                } else if (node_ == first_of(up)) {
+                    if (!stack_.empty())
+                        stack_.pop_back();
+                    go(up);
+                } else {
+                    go(at_->prev);
+                }
             }
             return *this;
         }
 
         // The next node when each node's children are taken last to first.
-        preorder_iterator& rev_children_next() { return ahead<&node::prev, &node::last_child>(); }
+        preorder_iterator& rev_children_next() { return ahead<true>(); }
         // The node before, in the order of rev_children_next.
-        preorder_iterator& rev_children_prev() { return back<&node::next, &node::first_child>(); }
+        preorder_iterator& rev_children_prev() { return back<true>(); }
         // No next sibling (for a top-level node: the last top-level node).
-        bool is_last_sibling() const {
-            return at_->next == (stack_.empty() ? 0 : stack_.back());
-        }
+        bool is_last_sibling() const { return at_->next == parent_slot(); }
 
         // 0 at the top level.
         std::size_t depth() const { return stack_.size(); }
@@ -458,35 +516,54 @@ public:
         friend class tree;
         preorder_iterator(slot n, node* header) : at_(n ? &in_pool(n) : header), node_(n), header_(header) {}
 
+        header_node& head() const { return *static_cast<header_node*>(header_); }
         node& at(slot s) const { return s ? in_pool(s) : *header_; }
         void go(slot s) {
             node_ = s;
             at_ = &at(s);
         }
+        slot parent_slot() const { return stack_.empty() ? 0 : stack_.back(); }
+        slot first_of(slot p) const { return p ? in_pool(p).first_child : header_->next; }
+        // The child taken first: the first one, or with Reverse the last.
+        template <bool Reverse>
+        static slot down(const node& c) {
+            return Reverse ? in_pool(c.first_child).prev : c.first_child;
+        }
+        // The sibling after n in the order of Reverse, or its parent up when there is none.
+        // From the header (n == 0), the top-level node taken first.
+        template <bool Reverse>
+        slot beside(slot n, const node& c, slot up) const {
+            if (!Reverse)
+                return c.next;
+            if (n == 0)
+                return c.next ? in_pool(c.next).prev : 0;
+            return n == first_of(up) ? up : c.prev;
+        }
 
-        // One step in preorder where Ahead leads to the following sibling and Down to the child
-        // taken first; back is the step the other way.
-        template <slot node::*Ahead, slot node::*Down>
+        // One step in preorder, the children taken first to last or, with Reverse, last to
+        // first; back is the step the other way.
+        template <bool Reverse>
         preorder_iterator& ahead() {
             // A child and an ancestor are never the header.
             const node& c = *at_;
             if (c.first_child != node_) {
                 stack_.push_back(node_);
-                node_ = c.*Down;
+                node_ = down<Reverse>(c);
                 at_ = &in_pool(node_);
                 return *this;
             }
-            slot n = c.*Ahead;
+            slot n = beside<Reverse>(node_, c, parent_slot());
             while (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
-                n = in_pool(n).*Ahead;
+                n = beside<Reverse>(n, in_pool(n), parent_slot());
             }
             go(n);
             return *this;
         }
-        template <slot node::*Behind, slot node::*Down>
+        template <bool Reverse>
         preorder_iterator& back() {
-            const slot n = at_->*Behind;
+            // From end(), the top-level node taken last.
+            const slot n = beside<!Reverse>(node_, *at_, parent_slot());
             if (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
                 go(n);
@@ -495,13 +572,13 @@ public:
             go(n);
             while (node_ != 0 && at_->first_child != node_) {
                 stack_.push_back(node_);
-                node_ = at_->*Down;
+                node_ = down<!Reverse>(*at_);
                 at_ = &in_pool(node_);
             }
             return *this;
         }
 
-        node* at_;  // the node of node_, for the many reads of its value
+        node* at_;  // the links of node_, for the many reads of them
         slot node_;
         node* header_ = nullptr;
         // The ancestors: a tree is seldom deeper than this holds in place, and positions are
@@ -510,7 +587,7 @@ public:
     };
     using iterator = preorder_iterator;
 
-    tree() : header_(0), size_(0) {}
+    tree() : size_(0) {}
     tree(const tree& other) : tree() { copy_from(other); }
     tree& operator=(const tree& other) {
         if (this != &other) {
@@ -588,8 +665,9 @@ public:
         if (c.first_child == n)
             return;
         tree gone;
-        gone.link_before(0, 0, c.first_child, c.last_child);
-        c.first_child = c.last_child = n;
+        const slot f = c.first_child;
+        c.first_child = n;
+        gone.link_before(0, 0, f, at(f).prev);
         std::size_t count = 0;
         for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
             ++count;
@@ -604,18 +682,20 @@ public:
         const slot w = new_node(value);
         node& c = at(n);
         node& wn = at(w);
+        slot& first = first_link(p);
         wn.prev = c.prev;
-        wn.next = c.next;
-        if (c.prev == p)
-            first_link(p) = w;
+        if (first == n)
+            first = w;
         else
             at(c.prev).next = w;
+        wn.next = c.next;
         if (c.next == p)
-            last_link(p) = w;
+            at(first).prev = w;
         else
             at(c.next).prev = w;
-        c.prev = c.next = w;
-        wn.first_child = wn.last_child = n;
+        c.prev = n;
+        c.next = w;
+        wn.first_child = n;
         ++size_;
         preorder_iterator it(pos);
         it.go(w);
@@ -639,14 +719,14 @@ public:
         const slot f = pos.node_;
         if (f == 0)
             return;
-        const slot l = last_link(p);
-        const slot before = at(f).prev;
-        if (before == p) {
-            first_link(p) = p;
-            last_link(p) = p;
+        slot& first = first_link(p);
+        const slot l = at(first).prev;
+        if (first == f) {
+            first = p;
         } else {
+            const slot before = at(f).prev;
             at(before).next = p;
-            last_link(p) = before;
+            at(first).prev = before;
         }
         link_before(target.node_, target.node_, f, l);
     }
@@ -658,15 +738,15 @@ public:
             node& c = at(n);
             if (c.first_child != n) {
                 // Lift the children into the sibling chain in place of their parent.
-                at(c.last_child).next = c.next;
+                at(at(c.first_child).prev).next = c.next;
                 c.next = c.first_child;
-                c.first_child = c.last_child = n;
+                c.first_child = n;
             }
             const slot next = c.next;
             delete_node(n);
             n = next;
         }
-        header_.next = header_.prev = 0;
+        header_.next = 0;
         size_ = 0;
     }
 
@@ -679,28 +759,30 @@ private:
             return 0;
         return pos.stack_.back();
     }
+    // The first child of p, or p itself when it has none.
     slot& first_link(slot p) const { return p == 0 ? header_.next : at(p).first_child; }
-    slot& last_link(slot p) const { return p == 0 ? header_.prev : at(p).last_child; }
 
     // Links the sibling chain f..l into the children of p before pos (pos == p: at the end).
     void link_before(slot p, slot pos, slot f, slot l) {
-        if (pos == p) {
-            const slot last = last_link(p);
-            if (last == p) {
-                first_link(p) = f;
-                at(f).prev = p;
-            } else {
-                at(last).next = f;
-                at(f).prev = last;
-            }
+        slot& first = first_link(p);
+        if (first == p) {
+            first = f;
+            at(f).prev = l;
             at(l).next = p;
-            last_link(p) = l;
+            return;
+        }
+        if (pos == p) {
+            const slot last = at(first).prev;
+            at(last).next = f;
+            at(f).prev = last;
+            at(l).next = p;
+            at(first).prev = l;
             return;
         }
         node& at_pos = at(pos);
         at(f).prev = at_pos.prev;
-        if (at_pos.prev == p)
-            first_link(p) = f;
+        if (pos == first)
+            first = f;
         else
             at(at_pos.prev).next = f;
         at(l).next = pos;
@@ -709,14 +791,18 @@ private:
 
     void unlink(slot p, slot n) {
         node& c = at(n);
-        if (c.prev == p)
-            first_link(p) = c.next;
-        else
+        slot& first = first_link(p);
+        if (first == n) {
+            first = c.next;
+            if (c.next != p)
+                at(c.next).prev = c.prev;
+        } else {
             at(c.prev).next = c.next;
-        if (c.next == p)
-            last_link(p) = c.prev;
-        else
-            at(c.next).prev = c.prev;
+            if (c.next == p)
+                at(first).prev = c.prev;
+            else
+                at(c.next).prev = c.prev;
+        }
         c.next = c.prev = n;
     }
 
@@ -724,8 +810,8 @@ private:
         if (&other == this || other.empty())
             return;
         const slot f = other.header_.next;
-        const slot l = other.header_.prev;
-        other.header_.next = other.header_.prev = 0;
+        const slot l = at(f).prev;
+        other.header_.next = 0;
         link_before(p, pos, f, l);
         size_ += other.size_;
         other.size_ = 0;
@@ -763,7 +849,7 @@ protected:
 
 private:
     // The header lives in the tree: the parser makes a small tree for every element.
-    mutable node header_;
+    mutable header_node header_;
     std::size_t size_;
 };
 

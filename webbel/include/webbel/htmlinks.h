@@ -26,6 +26,9 @@ public:
     gString target(int i) const;
     std::string_view name(int i) const;
     int size() const { return static_cast<int>(places_.size()); }
+    // Room for count more names of name_bytes in all, so that a table filled at once is no
+    // larger than it needs.
+    void reserve(std::size_t count, std::size_t name_bytes);
     // Empties the table and gives its memory back.
     void clear();
 
@@ -64,6 +67,8 @@ public:
 
     // A repeated key is reported (3004) and leaves the table unchanged.
     void add(const gString& key, const gString& target, int level, bool in_sequence);
+    // Room for count more entries whose keys take key_bytes in all.
+    void reserve(std::size_t count, std::size_t key_bytes);
     // Computes next, prev and up of every entry; after the last add.
     void link();
 

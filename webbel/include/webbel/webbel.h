@@ -147,7 +147,9 @@ private:
     gString idx_end_;
     // In the order they came; the index page sorts them by keyword and subentry.
     std::deque<index_record> index_;
-    std::vector<gString> index_titles_;
+    // In parts, not one block: they grow while the pages written give back the tree's room
+    // in pieces that a block of them would not fit.
+    std::deque<gString> index_titles_;
     gCounter unit_cnt_;
     gCounter anchor_cnt_;
 };
