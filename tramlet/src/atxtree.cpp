@@ -114,7 +114,10 @@ void gSlotPool::put(slot s) noexcept {
         empty_ = 0;
         return;
     }
-    if (++empty_ >= release_batch)
+    // Each release walks the whole free list: waiting for a share of the slabs held keeps the
+    // walks in proportion to the slabs cut, where a fixed batch made them grow as its square.
+    const std::size_t held = ((next_ - 1) >> slab_bits) + 1 - given_back_;
+    if (++empty_ >= std::max(release_batch, held / release_share))
         release_empty();
 #endif
 }

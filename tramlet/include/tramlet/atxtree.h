@@ -312,6 +312,8 @@ public:
     // goes at a slab's edge would have a slab made and dropped over and over, and each time
     // the free list is searched.
     static constexpr std::size_t release_batch = 8;
+    // ... and at least one in this many of the slabs held.
+    static constexpr std::size_t release_share = 16;
 
     // align at most that of the allocator's blocks.
     static constexpr std::size_t block_size(std::size_t size, std::size_t align) {
