@@ -155,10 +155,9 @@ TEST(gSlotPool, BlocksAreDistinctAndComeBack) {
     pool.put(again);
 }
 
+// Under a sanitizer every block is the allocator's own: there are no slabs to give back.
+#ifndef QL_POOL_BY_ALLOCATOR
 TEST(gSlotPool, EmptiedSlabsGoBackAndAreCutAgain) {
-#ifdef QL_POOL_BY_ALLOCATOR
-    GTEST_SKIP() << "under a sanitizer every block is the allocator's own";
-#else
     static char* slabs[gSlotPool::max_slabs];
     static gSlotPool pool(24, 8, slabs);
     constexpr std::size_t per_slab = std::size_t(1) << gSlotPool::slab_bits;
@@ -216,8 +215,8 @@ TEST(gSlotPool, EmptiedSlabsGoBackAndAreCutAgain) {
         pool.put(s);
     EXPECT_EQ(0u, pool.live());
     EXPECT_EQ(1u, pool.slabs());
-#endif
 }
+#endif
 
 TEST(gAtxSe, TextAndParametersKeepEachOther) {
     gAtxSe se(Unit, "", 1);
