@@ -9,10 +9,16 @@ function(ql_warnings target)
   endif()
 endfunction()
 
-# ql_library(<target> SHARED|STATIC [OUTPUT_NAME <name>] [LINK <libs...>])
-# Sources are every src/*.cpp of the calling folder; headers live in include/.
+# ql_library(<target> SHARED|STATIC [OUTPUT_NAME <name>] [LINK <libs...>] [APART <file...>])
+# Sources are every src/*.cpp of the calling folder; headers live in include/. APART: files
+# that compile alone where the others compile in units (ql_units).
 function(ql_library target kind)
-  cmake_parse_arguments(QL "" "OUTPUT_NAME" "LINK" ${ARGN})
+  cmake_parse_arguments(QL "" "OUTPUT_NAME" "LINK;APART" ${ARGN})
+  # A shared library holds every file, and so does the archive that stands in for it.
+  set(every_file OFF)
+  if(kind STREQUAL "SHARED")
+    set(every_file ON)
+  endif()
   # Linked into each program instead (see QL_SHARED_LIBS and ql_link_whole_in_order).
   if(kind STREQUAL "SHARED" AND NOT QL_SHARED_LIBS)
     set(kind STATIC)
@@ -20,6 +26,14 @@ function(ql_library target kind)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${target} ${kind} ${srcs})
+  # The sanitized and the fuzz builds compile a library in units of files (ql_units), which
+  # the release build, whose code runs in the benchmarks, does not. Only a library of every
+  # file: of an archive a program takes the files it needs, and of a unit their neighbours too.
+  # Not a library on Qt in the sanitized build, whose check of calls by name allows some of
+  # Qt's calls to one file only, which it tells by the file's object.
+  if(every_file AND (QL_FUZZ OR (QL_SANITIZE AND NOT QL_LINK MATCHES "Qt6::")))
+    ql_units(${target} "${srcs}" "${QL_APART}")
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   if(QL_OUTPUT_NAME)
@@ -130,18 +144,45 @@ function(ql_test_code target)
   endif()
 endfunction()
 
-# ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from
-# tests/*_test.cpp, its cases run in groups (ql_test_groups) from the test binary's folder.
+# ql_units(<target> <files> <apart>): the files, but those named in apart, compile in
+# units of four. A file's own work is often small beside the headers it reads (the test
+# framework's, the standard ones, Qt's), which a unit reads once: the tests' build takes half
+# the time, a library's a third less. Only the listed files: what a generator writes for the
+# target stays on its own. Names in a file's anonymous namespace meet those of its unit's
+# other files; one that clashes goes in apart. The files keep their order, and with it the
+# order in which their globals are made.
+function(ql_units target files apart)
+  set(n 0)
+  foreach(file IN LISTS files)
+    get_filename_component(name ${file} NAME)
+    if(name IN_LIST apart)
+      continue()
+    endif()
+    math(EXPR unit "${n} / 4")
+    set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${unit})
+    math(EXPR n "${n} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a unit its files are included ones, where g++ warns of a test's fixture in an anonymous
+  # namespace as it would in a header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>] [APART <file...>]): one
+# GoogleTest binary from tests/*_test.cpp, its cases run in groups (ql_test_groups) from the
+# test binary's folder. Its test files compile four to a unit (ql_units), but the APART
+# ones, which clash with a neighbour.
 function(ql_tests target)
   if(NOT QL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP" "LINK;SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP" "LINK;SOURCES;ALONE;APART" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT srcs AND NOT QL_SOURCES)
     return()
   endif()
   add_executable(${target} ${srcs} ${QL_SOURCES})
+  ql_units(${target} "${srcs}" "${QL_APART}")
   target_link_libraries(${target} PRIVATE ${QL_LINK} ql_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
