@@ -1054,8 +1054,8 @@ TEST_F(CppParse, AttributesChangeNoElement) {
         "static __inline__ void @ inl(void *p) { }",
         "int fmt(const char *f, ...) @;",
         "struct pk { int a; } @;", "struct @ pk { int a; };", "class @ D : public B { };",
-        "class @ C {\npublic:\n @ int m() const;\n int x @;\n @ int y;\n unsigned b : 3 @;\n"
-        " int n() const @;\n void set(@ int v @);\n};",
+        ("class @ C {\npublic:\n @ int m() const;\n int x @;\n @ int y;\n unsigned b : 3 @;\n"
+         " int n() const @;\n void set(@ int v @);\n};"),
         "enum @ E { A @, B @ = 2 };", "typedef int @ aint;", "typedef int aint @;",
         "typedef struct @ { int q; } packed_t;", "typedef struct { int q; } @ packed_t;",
         "namespace @ ns { int nv; }", "template <class T> @ T tf(T);",

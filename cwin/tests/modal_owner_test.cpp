@@ -114,6 +114,8 @@ TEST(MessageBox, EnterAnswersTheDefaultButton) {
     };
     for (const auto& [c, text] : table) {
         SCOPED_TRACE(c.type);
+        // clang before 16 lets no lambda name a structured binding.
+        const char* const shot = c.shot;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -121,8 +123,8 @@ TEST(MessageBox, EnterAnswersTheDefaultButton) {
             if (!box || !box->isVisible())
                 return;
             poll.stop();
-            if (c.shot) {
-                EXPECT_TRUE(qttest::save_screenshot(box, c.shot));
+            if (shot) {
+                EXPECT_TRUE(qttest::save_screenshot(box, shot));
             }
             QTest::keyClick(box, Qt::Key_Return);
         });

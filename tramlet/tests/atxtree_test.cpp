@@ -382,7 +382,8 @@ TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
     other.SetParm(1, "y");
     se = other;
     EXPECT_EQ("Xe[,y]", atxtest::element(se));
-    se = se;
+    const gAtxSe& same = se;
+    se = same;
     EXPECT_EQ("Xe[,y]", atxtest::element(se));
 }
 

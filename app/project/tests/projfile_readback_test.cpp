@@ -39,8 +39,8 @@ TEST_F(ProjReadBack, SaveLoadSaveGivesTheSameBytes) {
         "{ attr = { MINE = { valpre = { a = gstrlist(\"x\"); }; }; }; }",
         "{ attr = { MINE = { valusr = { b = gstrlist(\"y\"); }; extra = 5; }; }; }",
         "{ attr = { MINE = { }; }; }",
-        "{ attr = {\n VISIBILITY = { valusr = { z = gstrlist(\"z\"); };\n"
-        "  valpre = { a = gstrlist(\"a\"); }; }; }; }",
+        ("{ attr = {\n VISIBILITY = { valusr = { z = gstrlist(\"z\"); };\n"
+         "  valpre = { a = gstrlist(\"a\"); }; }; }; }"),
         "{ own = { b = 1; a = { d = [1, 2]; c = <\"s\">; }; }; zz = [1, 2]; }",
         "{ ana = { tab_width = 8; mine = 1; alloc = { prio = [1]; }; auto_num = false; }; }",
     };

@@ -2379,8 +2379,8 @@ TEST(DeclPlace, OverloadsOfASourceAloneAreEachTheirOwn) {
                                        listed ? wholerun::QlpEdits{{"gen_static= false;", "gen_static= true;"}}
                                               : wholerun::QlpEdits{});
             // Without a text, a static one is left out where the project lists none.
-            const bool left_out = !listed && std::string(c.name).starts_with("static") && c.elements == 5;
-            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(c.element) + "}"), left_out ? 3 : c.elements) << r.atc;
+            const bool static_left_out = !listed && std::string(c.name).starts_with("static") && c.elements == 5;
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(c.element) + "}"), static_left_out ? 3 : c.elements) << r.atc;
             expect_each_once_and_quiet(r, c.texts);
         }
 }
@@ -3175,9 +3175,9 @@ TEST(DeclPlace, PascalDirectivesAreNoCommentText) {
         "end;\n"
         "procedure FreeIt;\nbegin\nend;\nprocedure Run;\nbegin\nend;\nprocedure Stop;\nbegin\nend;\n"
         "end.\n";
-    for (const bool after_first : {false, true})
+    for (const bool ranked_after : {false, true})
         for (const bool crlf : {false, true}) {
-            SCOPED_TRACE(std::string(after_first ? "after ranked first" : "only before ranked") + (crlf ? ", CR LF" : ""));
+            SCOPED_TRACE(std::string(ranked_after ? "after ranked first" : "only before ranked") + (crlf ? ", CR LF" : ""));
             const wholerun::TextSetting lines{0, "", true, crlf};
             testsupport::TempDir dir;
             // A licence right above the unit heading is the unit's, never a later element's,
@@ -3186,14 +3186,14 @@ TEST(DeclPlace, PascalDirectivesAreNoCommentText) {
                                        "  TKind = (kA, kB);\nresourcestring\n  S = 'x';\nimplementation\nend.\n";
             const Analysis r = analyse(dir, {{"d.pas", lines.lines(source)}, {"w.pas", lines.lines(broken)}},
                                        false, true, false, false, false,
-                                       after_first ? both_comments_ranked : comment_before_ranked);
+                                       ranked_after ? both_comments_ranked : comment_before_ranked);
             EXPECT_EQ(count(r.log, "ERROR 11"), 1) << r.log;
             EXPECT_EQ(count(r.atc, "@hdline{w.TKind}"), 1) << r.atc;
             for (const char* word : {"IFDEF", "ENDIF", "DEFINE", "MODE", "mode", "R+", "inc.inc", "Licence"})
                 EXPECT_EQ(count(r.atc, word), 0) << word << "\n" << r.atc;
             EXPECT_EQ(count(r.log, "WARNING 413"), 0) << r.log;
             EXPECT_EQ(count(r.log, r.src + "/d.pas(1): WARNING 436: The comment that opens the file"), 1) << r.log;
-            expect_own_texts(r.atc, {{after_first ? "d.First" : "d.FreeIt", "Frees it."},
+            expect_own_texts(r.atc, {{ranked_after ? "d.First" : "d.FreeIt", "Frees it."},
                                      {"d.Run", "Runs it."},
                                      {"d.Stop", "Stops it."}});
         }
